@@ -1,0 +1,64 @@
+#pragma once
+// The few file operations the analysis and the tag writer need, behind an interface so
+// that a test can count or fail them and another platform can bring its own.
+//
+// Positions are 64-bit everywhere: a tag sits at the real end of a file of any size.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using FileOffset = std::int64_t;
+
+// An open file. Closing happens in Close() or, at the latest, in the destructor, so a
+// handle is released on every path.
+class AudioFileHandle {
+public:
+    virtual ~AudioFileHandle() = default;
+
+    // Moves the position by `distance` bytes from where it is. Moving past the end is
+    // allowed (a later read then returns 0 bytes); false only when the target would lie
+    // before the start of the file.
+    virtual bool SeekRelative(FileOffset distance) = 0;
+
+    // Moves the position to `distance` bytes from the end (`distance` is 0 or negative).
+    // False, with the position unchanged, when the target lies before the start: the
+    // file is shorter than -distance bytes.
+    virtual bool SeekFromEnd(FileOffset distance) = 0;
+
+    // Reads up to `size` bytes at the position and advances it by what was read.
+    // `bytesRead` is `size` in the middle of the file, fewer near its end, and 0 at or
+    // past the end; all of these return true. False only on an I/O error.
+    virtual bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) = 0;
+
+    // Writes `size` bytes at the position, extending the file when the position is at
+    // or past its end. `bytesWritten` tells how many reached the file; fewer than `size`
+    // (a full disk, a size limit) returns false.
+    virtual bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) = 0;
+
+    // Makes the position the new end of the file.
+    virtual bool SetEndOfFile() = 0;
+
+    // The current position, for restoring after a failed write.
+    virtual FileOffset Position() const = 0;
+
+    // Releases the file. Further calls do nothing and return true.
+    virtual bool Close() = 0;
+};
+
+class AudioFileSystem {
+public:
+    virtual ~AudioFileSystem() = default;
+
+    // Opens an existing regular file for reading; others may read it meanwhile.
+    // Refuses (nullptr) a missing file, anything that is not a regular file (directory,
+    // FIFO, socket, device), a file it may not read, and one a writer holds.
+    virtual std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) = 0;
+
+    // Opens a regular file for reading and writing with nobody else sharing it, creating
+    // an empty one when nothing exists at `path`. Refuses (nullptr) anything that is not
+    // a regular file, a file it may not write, and one that anybody else holds open
+    // through this interface.
+    virtual std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string& path) = 0;
+};

@@ -1,0 +1,151 @@
+// The ID3v1 tag: the last 128 bytes of a file, when they begin with "TAG".
+//
+//   offset  length  field
+//        0       3  "TAG"
+//        3      30  title
+//       33      30  artist
+//       63      30  album
+//       93       4  year
+//       97      30  comment (ID3v1.0: byte 125 is not zero)
+//       97      28  comment (ID3v1.1: byte 125 is zero ...)
+//      126       1  track   (... and this byte is the track number)
+//      127       1  genre index
+//
+// Text fields end at their first zero byte or at their full length; nothing is trimmed.
+
+#include "MpegAudioFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "NativeFileSystem.h"
+
+namespace {
+
+constexpr std::size_t kTagSize = 128;
+using TagBytes = std::array<unsigned char, kTagSize>;
+
+struct TagField {
+    std::size_t offset;
+    std::size_t length;
+};
+constexpr TagField kTitle{3, 30};
+constexpr TagField kArtist{33, 30};
+constexpr TagField kAlbum{63, 30};
+constexpr TagField kYear{93, 4};
+constexpr TagField kComment{97, 30};
+constexpr TagField kShortComment{97, 28};
+constexpr std::size_t kVersion11Marker = 125;
+constexpr std::size_t kTrack = 126;
+constexpr std::size_t kGenre = 127;
+
+bool StartsWithTag(const TagBytes& tag)
+{
+    return tag[0] == 'T' && tag[1] == 'A' && tag[2] == 'G';
+}
+
+std::string ReadField(const TagBytes& tag, TagField field)
+{
+    const auto* begin = reinterpret_cast<const char*>(tag.data() + field.offset);
+    const auto* end = std::find(begin, begin + field.length, '\0');
+    return std::string(begin, end);
+}
+
+void WriteField(TagBytes& tag, TagField field, const std::string& value)
+{
+    std::memcpy(tag.data() + field.offset, value.data(), std::min(value.size(), field.length));
+}
+
+// Reads the last 128 bytes. False when the file is shorter, the read fails or comes
+// up short; the position is then wherever the attempt left it.
+bool ReadLast128Bytes(AudioFileHandle& file, TagBytes& tag)
+{
+    std::size_t got = 0;
+    return file.SeekFromEnd(-static_cast<FileOffset>(kTagSize))
+        && file.Read(tag.data(), tag.size(), got) && got == tag.size();
+}
+
+}  // namespace
+
+void CMpegAudioFile::ReadTag(AudioFileHandle& file)
+{
+    TagBytes tag{};
+    if (!ReadLast128Bytes(file, tag) || !StartsWithTag(tag))
+        return;  // no tag: the fields keep their reset values
+
+    m_strTitle = ReadField(tag, kTitle);
+    m_strArtist = ReadField(tag, kArtist);
+    m_strAlbum = ReadField(tag, kAlbum);
+    m_strYear = ReadField(tag, kYear);
+    if (tag[kVersion11Marker] != 0) {
+        m_strComment = ReadField(tag, kComment);
+    } else {
+        m_strComment = ReadField(tag, kShortComment);
+        m_nTrack = tag[kTrack];
+    }
+    m_nGenre = tag[kGenre];
+    m_nValidity |= VALID_TAG;
+}
+
+bool CMpegAudioFile::WriteTag(std::string fileName, bool remove)
+{
+    NativeFileSystem files;
+    return WriteTag(std::move(fileName), remove, files);
+}
+
+bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem& files)
+{
+    if (fileName == "")
+        fileName = m_strFileName;
+    const std::unique_ptr<AudioFileHandle> file = files.OpenForTagWriting(fileName);
+    if (!file)
+        return false;
+
+    // Find where the tag goes: over the existing one, else at the end. The old bytes
+    // are kept so that a write failing part way can put them back.
+    TagBytes oldTag{};
+    const bool replacing = ReadLast128Bytes(*file, oldTag) && StartsWithTag(oldTag);
+    if (!(replacing ? file->SeekFromEnd(-static_cast<FileOffset>(kTagSize))
+                    : file->SeekFromEnd(0)))
+        return false;
+    const FileOffset tagStart = file->Position();
+
+    if (remove) {
+        // Without a tag this truncates at the end, which changes nothing.
+        const bool cut = file->SetEndOfFile();
+        return file->Close() && cut;
+    }
+
+    TagBytes tag{};
+    tag[0] = 'T';
+    tag[1] = 'A';
+    tag[2] = 'G';
+    WriteField(tag, kTitle, m_strTitle);
+    WriteField(tag, kArtist, m_strArtist);
+    WriteField(tag, kAlbum, m_strAlbum);
+    WriteField(tag, kYear, m_strYear);
+    if (m_nTrack != 0) {
+        // ID3v1.1: the comment gives up its last two bytes to a zero and the track.
+        WriteField(tag, kShortComment, m_strComment);
+        tag[kTrack] = static_cast<unsigned char>(std::clamp(m_nTrack, 0, 255));
+    } else {
+        WriteField(tag, kComment, m_strComment);
+    }
+    tag[kGenre] = static_cast<unsigned char>(m_nGenre & 0xFF);
+
+    std::size_t written = 0;
+    if (file->Write(tag.data(), tag.size(), written) && written == tag.size())
+        return file->Close();
+
+    // Undo a partial write: cut an append back to the old end, or put the old tag back.
+    std::size_t restored = 0;
+    if (file->SeekRelative(tagStart - file->Position())) {
+        if (replacing)
+            file->Write(oldTag.data(), oldTag.size(), restored);
+        else
+            file->SetEndOfFile();
+    }
+    file->Close();
+    return false;
+}

@@ -1,0 +1,207 @@
+// The frame walk. From the first frame sync (at one of the first 10001 byte positions,
+// or behind a leading ID3v2 tag) the walk jumps from header to header by the length
+// each header gives, tolerating up to 10000 bytes without a sync between two frames.
+// Anything carrying the 11-bit sync is taken as a header; nothing else is recognised.
+
+#include "MpegAudioFile.h"
+
+#include <limits>
+
+#include "NativeFileSystem.h"
+
+namespace {
+
+constexpr std::int32_t kMaxSearchAttempts = 10000;
+
+// A leading ID3v2 tag: "ID3", two version bytes below 0xFF, a flags byte and a 28-bit
+// size in four bytes of 7 bits each, most significant first. The size excludes the
+// 10-byte header and the 10-byte footer that flag 0x10 announces.
+constexpr std::size_t kId3v2HeaderSize = 10;
+constexpr unsigned char kId3v2FooterFlag = 0x10;
+
+bool IsId3v2Header(const unsigned char (&h)[kId3v2HeaderSize])
+{
+    return h[0] == 'I' && h[1] == 'D' && h[2] == '3' && h[3] < 0xFF && h[4] < 0xFF
+        && h[6] < 0x80 && h[7] < 0x80 && h[8] < 0x80 && h[9] < 0x80;
+}
+
+FileOffset Id3v2TotalSize(const unsigned char (&h)[kId3v2HeaderSize])
+{
+    const FileOffset size = (FileOffset{h[6]} << 21) | (FileOffset{h[7]} << 14)
+                          | (FileOffset{h[8]} << 7) | FileOffset{h[9]};
+    const FileOffset footer = (h[5] & kId3v2FooterFlag) != 0 ? 10 : 0;
+    return static_cast<FileOffset>(kId3v2HeaderSize) + size + footer;
+}
+
+// Leaves the position behind a leading ID3v2 tag, or at the start when there is none.
+// Without this, bytes inside the tag (a UTF-16 byte-order mark, a JPEG cover) pass the
+// sync test and the walk reports a stream that is not there.
+void SkipLeadingId3v2Tag(AudioFileHandle& file)
+{
+    unsigned char header[kId3v2HeaderSize];
+    std::size_t got = 0;
+    if (!file.Read(header, sizeof header, got))
+        return;  // the search that follows meets the same error and finds nothing
+    if (got == sizeof header && IsId3v2Header(header))
+        file.SeekRelative(Id3v2TotalSize(header) - static_cast<FileOffset>(got));
+    else
+        file.SeekRelative(-static_cast<FileOffset>(got));
+}
+
+// The play length in whole seconds, truncated toward zero; a sum beyond the 32-bit
+// range (only a hostile file of tens of gigabytes gets there) is held at its limit.
+std::int32_t WholeSeconds(double seconds)
+{
+    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+    if (seconds >= kMax)
+        return std::numeric_limits<std::int32_t>::max();
+    if (seconds <= kMin)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(seconds);
+}
+
+}  // namespace
+
+CMpegAudioFile::CMpegAudioFile(std::string fileName)
+{
+    Reset();
+    if (fileName != "")
+        Analyze(fileName);
+}
+
+void CMpegAudioFile::Reset()
+{
+    m_strFileName.clear();
+    m_nValidity = 0;
+    m_strArtist.clear();
+    m_strTitle.clear();
+    m_strAlbum.clear();
+    m_strComment.clear();
+    m_strYear.clear();
+    m_nTrack = 0;
+    m_nGenre = GENRE_NONE;
+    m_nFrames = 0;
+    m_nLength = 0;
+    m_nVersion = MPEG_RESERVED;
+    m_nLayer = 0;
+    m_bProtected = 0;
+    m_nBitrate = 0;
+    m_nSampleRate = 0;
+    m_nChannelMode = CHANNEL_STEREO;
+    m_nEmphasis = EMPHASIS_NONE;
+    m_bCopyright = 0;
+    m_bOriginal = 0;
+}
+
+void CMpegAudioFile::SwapBytes(void* buffer, std::int32_t length)
+{
+    if (buffer == nullptr || length == 0)
+        return;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    for (std::int32_t i = 0; i < length / 2; ++i) {
+        const unsigned char b = bytes[i];
+        bytes[i] = bytes[length - 1 - i];
+        bytes[length - 1 - i] = b;
+    }
+}
+
+bool CMpegAudioFile::FindFrameHeader(AudioFileHandle& file, std::uint32_t& header,
+                                     std::int32_t skip)
+{
+    header = 0;
+    if (skip > 0)
+        file.SeekRelative(skip);
+
+    for (std::int32_t attempts = 0;;) {
+        unsigned char bytes[4];
+        std::size_t got = 0;
+        if (!file.Read(bytes, sizeof bytes, got) || got < sizeof bytes)
+            return false;
+        // The bytes are reversed and then taken as a little-endian word, which puts the
+        // first byte of the file in the most significant place.
+        SwapBytes(bytes, sizeof bytes);
+        header = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8
+               | static_cast<std::uint32_t>(bytes[2]) << 16
+               | static_cast<std::uint32_t>(bytes[3]) << 24;
+        if (frame_header::HasFrameSync(header))
+            return true;
+        if (++attempts > kMaxSearchAttempts)
+            return false;
+        file.SeekRelative(-3);  // one byte further than the last try
+    }
+}
+
+bool CMpegAudioFile::Analyze(std::string fileName)
+{
+    NativeFileSystem files;
+    return Analyze(std::move(fileName), files);
+}
+
+bool CMpegAudioFile::Analyze(std::string fileName, AudioFileSystem& files)
+{
+    Reset();
+    const std::unique_ptr<AudioFileHandle> file = files.OpenForAnalysis(fileName);
+    if (!file)
+        return false;
+
+    ScanFrames(*file);
+    ReadTag(*file);
+    m_strFileName = std::move(fileName);
+    file->Close();
+    return true;
+}
+
+void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
+{
+    using namespace frame_header;
+
+    // 64-bit, so no number of frames can overflow it; the average fits 32 bits.
+    std::int64_t bitrateSum = 0;
+    double duration = 0.0;
+    std::uint32_t header = 0;
+
+    SkipLeadingId3v2Tag(file);
+    bool found = FindFrameHeader(file, header, 0);
+    while (found) {
+        if (m_nFrames == 0) {
+            m_nVersion = DecodeVersion(header);
+            m_nLayer = DecodeLayer(header);
+            m_bProtected = DecodeProtected(header);
+        }
+        // The bitrate of a layer-0 scan stays 0: no table applies to it.
+        std::int32_t bitrate = 0;
+        if (m_nLayer > 0) {
+            bitrate = LookUpBitrate(m_nVersion, m_nLayer, BitrateIndex(header));
+            if (bitrate > 0)
+                bitrateSum += bitrate;
+        }
+        // A header without a sample-rate entry keeps the previous frame's rate; if the
+        // first header has none, no frame can be measured and the walk ends.
+        if (const std::int32_t rate = LookUpSampleRate(m_nVersion, SampleRateIndex(header)))
+            m_nSampleRate = rate;
+        if (m_nSampleRate == 0)
+            break;
+
+        m_nChannelMode = DecodeChannelMode(header);
+        m_bCopyright = CopyrightBit(header);
+        m_bOriginal = OriginalBit(header);
+        m_nEmphasis = DecodeEmphasis(header);
+
+        const std::int32_t length =
+            FrameLength(m_nVersion, m_nLayer, bitrate, m_nSampleRate, PaddingBit(header));
+        ++m_nFrames;
+        if (bitrate != 0)
+            duration += FrameDuration(length, bitrate);
+
+        // Frames of 4 bytes or less (free format, bitrate index 15) resume the search
+        // right behind their header.
+        found = FindFrameHeader(file, header, length - 4);
+    }
+
+    if (m_nFrames > 0) {
+        m_nValidity |= VALID_DATA;
+        m_nBitrate = static_cast<std::int32_t>(bitrateSum / m_nFrames);
+        m_nLength = WholeSeconds(duration);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The record of one audio file: what an analysis found in its MPEG audio frames and its
+// ID3v1 tag, and the object through which a tag is written or removed.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "FileAccess.h"
+#include "FrameHeader.h"
+#include "Genres.h"
+
+constexpr std::int32_t VALID_TAG = 1;   // an ID3v1 tag was found
+constexpr std::int32_t VALID_DATA = 2;  // at least one frame was counted
+
+class CMpegAudioFile {
+public:
+    explicit CMpegAudioFile(std::string fileName = "");
+    virtual ~CMpegAudioFile() = default;
+
+    void Reset();
+
+    // Opens the file, walks its frames, reads its tag. True when the file could be
+    // opened, whether or not anything was found in it; false leaves the record reset.
+    bool Analyze(std::string fileName);
+    bool Analyze(std::string fileName, AudioFileSystem& files);
+
+    // Writes the record's tag fields as the file's ID3v1 tag (replacing one that is
+    // there, else appending), or with `remove` cuts the tag off. An empty name means
+    // the file last analysed. On failure the file is left as it was.
+    bool WriteTag(std::string fileName, bool remove);
+    bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files);
+
+    // Searches from the current position (after skipping `skip` bytes when positive)
+    // for the frame sync, trying at most the start and the 10000 positions after it.
+    // On success `header` holds the word and the position is just past it.
+    static bool FindFrameHeader(AudioFileHandle& file, std::uint32_t& header,
+                                std::int32_t skip);
+
+    // Reverses `length` bytes in place: the four bytes of a header as read become the
+    // word with the first file byte most significant.
+    static void SwapBytes(void* buffer, std::int32_t length);
+
+    std::string GetFileName() const { return m_strFileName; }
+    std::string GetTitle() const { return m_strTitle; }
+    std::string GetArtist() const { return m_strArtist; }
+    std::string GetAlbum() const { return m_strAlbum; }
+    std::string GetComment() const { return m_strComment; }
+    std::string GetYear() const { return m_strYear; }
+
+    void SetTitle(std::string s) { m_strTitle = std::move(s); }
+    void SetArtist(std::string s) { m_strArtist = std::move(s); }
+    void SetAlbum(std::string s) { m_strAlbum = std::move(s); }
+    void SetComment(std::string s) { m_strComment = std::move(s); }
+    void SetYear(std::string s) { m_strYear = std::move(s); }
+
+    std::string m_strFileName;
+    std::int32_t m_nValidity;
+    std::string m_strArtist;
+    std::string m_strTitle;
+    std::string m_strAlbum;
+    std::string m_strComment;
+    std::string m_strYear;
+    std::int32_t m_nTrack;
+    std::int32_t m_nGenre;
+    std::uint32_t m_nFrames;
+    std::int32_t m_nLength;
+    MpegVersion m_nVersion;
+    std::int32_t m_nLayer;
+    std::int32_t m_bProtected;
+    std::int32_t m_nBitrate;
+    std::int32_t m_nSampleRate;
+    ChannelMode m_nChannelMode;
+    Emphasis m_nEmphasis;
+    std::int32_t m_bCopyright;
+    std::int32_t m_bOriginal;
+
+private:
+    void ScanFrames(AudioFileHandle& file);
+    void ReadTag(AudioFileHandle& file);
+};

@@ -1,0 +1,179 @@
+#include "Fixtures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fixtures {
+namespace {
+
+int BitrateTable(bool mpeg1, int layer, int index)
+{
+    static const int kMpeg1[3][16] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+    };
+    static const int kLsf[2][16] = {
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+    };
+    if (layer < 1 || layer > 3)
+        return 0;
+    return mpeg1 ? kMpeg1[layer - 1][index] : kLsf[layer == 1 ? 0 : 1][index];
+}
+
+}  // namespace
+
+Bytes MakeFrameHeader(const FrameFields& f)
+{
+    static const int kLayerCode[4] = {0, 3, 2, 1};  // layer 0..3 -> header code
+    const std::uint32_t word = 0xFFE00000u
+        | static_cast<std::uint32_t>(f.version) << 19
+        | static_cast<std::uint32_t>(kLayerCode[f.layer & 3]) << 17
+        | (f.crc ? 0u : 1u) << 16
+        | static_cast<std::uint32_t>(f.bitrateIndex & 0xF) << 12
+        | static_cast<std::uint32_t>(f.sampleRateIndex & 3) << 10
+        | (f.padding ? 1u : 0u) << 9
+        | static_cast<std::uint32_t>(f.channelMode & 3) << 6
+        | (f.copyright ? 1u : 0u) << 3
+        | (f.original ? 1u : 0u) << 2
+        | static_cast<std::uint32_t>(f.emphasis & 3);
+    return {static_cast<unsigned char>(word >> 24), static_cast<unsigned char>(word >> 16),
+            static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word)};
+}
+
+int StandardBitrate(const FrameFields& f)
+{
+    return BitrateTable(f.version == Version::Mpeg1, f.layer, f.bitrateIndex);
+}
+
+int StandardSampleRate(const FrameFields& f)
+{
+    static const int kBase[3] = {44100, 48000, 32000};
+    if (f.sampleRateIndex > 2 || f.version == Version::Reserved)
+        return 0;
+    const int divisor = f.version == Version::Mpeg1 ? 1 : f.version == Version::Mpeg2 ? 2 : 4;
+    return kBase[f.sampleRateIndex] / divisor;
+}
+
+int StandardFrameLength(const FrameFields& f)
+{
+    const bool mpeg1 = f.version == Version::Mpeg1;
+    const int samples = f.layer == 1 ? 384 : (f.layer == 3 && !mpeg1) ? 576 : 1152;
+    const int slotBytes = f.layer == 1 ? 4 : 1;
+    const long bitsPerSecond = 1000L * StandardBitrate(f);
+    const long slots = samples / 8 * bitsPerSecond / StandardSampleRate(f) / slotBytes;
+    return static_cast<int>((slots + (f.padding ? 1 : 0)) * slotBytes);
+}
+
+Bytes MakeFrame(const FrameFields& f)
+{
+    Bytes frame = MakeFrameHeader(f);
+    frame.resize(static_cast<std::size_t>(std::max(StandardFrameLength(f), 4)), 0);
+    return frame;
+}
+
+Bytes MakeFrames(const FrameFields& f, int count)
+{
+    const Bytes one = MakeFrame(f);
+    Bytes all;
+    all.reserve(one.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        Append(all, one);
+    return all;
+}
+
+Bytes MakeId3v1Tag(const TagFields& t)
+{
+    Bytes tag(128, 0);
+    tag[0] = 'T';
+    tag[1] = 'A';
+    tag[2] = 'G';
+    auto put = [&tag](std::size_t offset, std::size_t length, const std::string& s) {
+        std::copy_n(s.begin(), std::min(length, s.size()), tag.begin() + offset);
+    };
+    put(3, 30, t.title);
+    put(33, 30, t.artist);
+    put(63, 30, t.album);
+    put(93, 4, t.year);
+    put(97, t.track != 0 ? 28 : 30, t.comment);
+    if (t.track != 0)
+        tag[126] = static_cast<unsigned char>(t.track);
+    tag[127] = static_cast<unsigned char>(t.genre);
+    return tag;
+}
+
+Bytes MakeId3v2Tag(const Bytes& body, bool footer)
+{
+    const auto size = static_cast<std::uint32_t>(body.size());
+    Bytes tag = {'I', 'D', '3', 3, 0, static_cast<unsigned char>(footer ? 0x10 : 0),
+                 static_cast<unsigned char>((size >> 21) & 0x7F),
+                 static_cast<unsigned char>((size >> 14) & 0x7F),
+                 static_cast<unsigned char>((size >> 7) & 0x7F),
+                 static_cast<unsigned char>(size & 0x7F)};
+    Append(tag, body);
+    if (footer) {
+        Bytes foot(tag.begin(), tag.begin() + 10);
+        foot[0] = '3';
+        foot[1] = 'D';
+        foot[2] = 'I';
+        Append(tag, foot);
+    }
+    return tag;
+}
+
+void Append(Bytes& to, const Bytes& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+Bytes Zeros(std::size_t n)
+{
+    return Bytes(n, 0);
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary directory");
+    m_path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string TempDir::Write(const std::string& name, const Bytes& bytes) const
+{
+    const std::string path = File(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+}  // namespace fixtures

@@ -1,0 +1,120 @@
+#include "MemoryFileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace fixtures {
+namespace {
+
+class MemoryFileHandle final : public AudioFileHandle {
+public:
+    MemoryFileHandle(MemoryFileSystem& fs, std::string path, bool writer)
+        : m_fs(fs), m_path(std::move(path)), m_writer(writer) {}
+    ~MemoryFileHandle() override { Close(); }
+
+    bool SeekRelative(FileOffset distance) override
+    {
+        ++m_fs.calls.seeks;
+        if (distance < 0 && -distance > m_position)
+            return false;
+        m_position += distance;
+        return true;
+    }
+
+    bool SeekFromEnd(FileOffset distance) override
+    {
+        ++m_fs.calls.seeks;
+        const auto size = static_cast<FileOffset>(Data().size());
+        if (size + distance < 0)
+            return false;
+        m_position = size + distance;
+        return true;
+    }
+
+    bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
+    {
+        ++m_fs.calls.reads;
+        m_fs.readPositions.push_back(m_position);
+        const auto fileSize = static_cast<FileOffset>(Data().size());
+        bytesRead = m_position >= fileSize
+            ? 0 : std::min(size, static_cast<std::size_t>(fileSize - m_position));
+        if (bytesRead > 0)
+            std::memcpy(buffer, Data().data() + m_position, bytesRead);
+        m_position += static_cast<FileOffset>(bytesRead);
+        return true;
+    }
+
+    bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
+    {
+        const int number = ++m_fs.calls.writes;
+        const bool fails = number == m_fs.failWriteNumber;
+        bytesWritten = fails ? std::min(size, m_fs.failingWriteKeeps) : size;
+        Bytes& data = Data();
+        const auto end = static_cast<std::size_t>(m_position) + bytesWritten;
+        if (bytesWritten > 0 && data.size() < end)
+            data.resize(end, 0);
+        std::memcpy(data.data() + m_position, buffer, bytesWritten);
+        m_position += static_cast<FileOffset>(bytesWritten);
+        return !fails;
+    }
+
+    bool SetEndOfFile() override
+    {
+        ++m_fs.calls.truncations;
+        Data().resize(static_cast<std::size_t>(m_position), 0);
+        return true;
+    }
+
+    FileOffset Position() const override { return m_position; }
+
+    bool Close() override
+    {
+        if (m_closed)
+            return true;
+        m_closed = true;
+        ++m_fs.calls.closes;
+        m_fs.Release(m_path, m_writer);
+        return true;
+    }
+
+private:
+    Bytes& Data() { return m_fs.files[m_path]; }
+
+    MemoryFileSystem& m_fs;
+    std::string m_path;
+    bool m_writer;
+    bool m_closed = false;
+    FileOffset m_position = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioFileHandle> MemoryFileSystem::OpenForAnalysis(const std::string& path)
+{
+    ++calls.opens;
+    if (files.count(path) == 0 || m_writer[path])
+        return nullptr;
+    ++m_readers[path];
+    return std::make_unique<MemoryFileHandle>(*this, path, false);
+}
+
+std::unique_ptr<AudioFileHandle> MemoryFileSystem::OpenForTagWriting(const std::string& path)
+{
+    ++calls.opens;
+    if (path.empty() || m_writer[path] || m_readers[path] > 0)
+        return nullptr;
+    files[path];  // created empty when missing
+    m_writer[path] = true;
+    return std::make_unique<MemoryFileHandle>(*this, path, true);
+}
+
+void MemoryFileSystem::Release(const std::string& path, bool writer)
+{
+    if (writer)
+        m_writer[path] = false;
+    else
+        --m_readers[path];
+}
+
+}  // namespace fixtures
