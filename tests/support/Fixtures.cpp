@@ -40,6 +40,7 @@ Bytes MakeFrameHeader(const FrameFields& f)
         | static_cast<std::uint32_t>(f.sampleRateIndex & 3) << 10
         | (f.padding ? 1u : 0u) << 9
         | static_cast<std::uint32_t>(f.channelMode & 3) << 6
+        | static_cast<std::uint32_t>(f.modeExtension & 3) << 4
         | (f.copyright ? 1u : 0u) << 3
         | (f.original ? 1u : 0u) << 2
         | static_cast<std::uint32_t>(f.emphasis & 3);
@@ -74,7 +75,8 @@ int StandardFrameLength(const FrameFields& f)
 Bytes MakeFrame(const FrameFields& f)
 {
     Bytes frame = MakeFrameHeader(f);
-    frame.resize(static_cast<std::size_t>(std::max(StandardFrameLength(f), 4)), 0);
+    if (StandardBitrate(f) > 0 && StandardSampleRate(f) > 0)
+        frame.resize(static_cast<std::size_t>(StandardFrameLength(f)), 0);
     return frame;
 }
 

@@ -22,6 +22,7 @@ struct FrameFields {
     int sampleRateIndex = 0;   // 44100 Hz for MPEG 1
     bool padding = false;
     int channelMode = 1;       // joint stereo
+    int modeExtension = 2;
     bool copyright = false;
     bool original = true;
     int emphasis = 0;
@@ -38,7 +39,8 @@ int StandardSampleRate(const FrameFields& f);
 // Bytes from this header to the next, for a frame with a real bitrate and rate.
 int StandardFrameLength(const FrameFields& f);
 
-// A header followed by zero bytes up to the standard frame length.
+// A header followed by zero bytes up to the standard frame length; the header alone
+// where the tables give no bitrate or sample rate.
 Bytes MakeFrame(const FrameFields& f);
 
 // `count` frames of the same fields.

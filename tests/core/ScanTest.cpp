@@ -1,0 +1,473 @@
+// The frame walk, on files made from header fields. Most cases run on the in-memory file
+// system so each reads like the bytes it checks; the POSIX file system is compared with
+// it at the end.
+
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "MemoryFileSystem.h"
+#include "MpegAudioFile.h"
+
+using namespace fixtures;
+
+namespace {
+
+struct Analysis {
+    bool opened;
+    CMpegAudioFile record;
+};
+
+Analysis AnalyzeBytes(const Bytes& bytes)
+{
+    MemoryFileSystem fs;
+    fs.files["a.mp3"] = bytes;
+    Analysis a{false, CMpegAudioFile("")};
+    a.opened = a.record.Analyze("a.mp3", fs);
+    return a;
+}
+
+FrameFields WithBitrateIndex(int index)
+{
+    FrameFields f;
+    f.bitrateIndex = index;
+    return f;
+}
+
+TEST(SwapBytes, ReversesInPlaceAndIgnoresEmptyInput)
+{
+    unsigned char four[4] = {1, 2, 3, 4};
+    CMpegAudioFile::SwapBytes(four, 4);
+    EXPECT_EQ(Bytes(four, four + 4), (Bytes{4, 3, 2, 1}));
+
+    unsigned char three[3] = {1, 2, 3};
+    CMpegAudioFile::SwapBytes(three, 3);
+    EXPECT_EQ(Bytes(three, three + 3), (Bytes{3, 2, 1}));
+
+    CMpegAudioFile::SwapBytes(nullptr, 4);
+    CMpegAudioFile::SwapBytes(four, 0);
+    CMpegAudioFile::SwapBytes(four, -4);
+    EXPECT_EQ(Bytes(four, four + 4), (Bytes{4, 3, 2, 1}));
+}
+
+TEST(FindFrameHeader, SearchesTheStartAndTenThousandPositionsAfterIt)
+{
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, std::size_t{10000},
+                                     std::size_t{10001}}) {
+        SCOPED_TRACE(offset);
+        MemoryFileSystem fs;
+        Bytes bytes = Zeros(offset);
+        Append(bytes, MakeFrameHeader({}));
+        fs.files["f"] = bytes;
+        auto file = fs.OpenForAnalysis("f");
+        std::uint32_t header = 1;
+        const bool found = CMpegAudioFile::FindFrameHeader(*file, header, 0);
+        EXPECT_EQ(found, offset <= 10000);
+        if (found) {
+            EXPECT_EQ(header, 0xFFFB9064u);
+            EXPECT_EQ(file->Position(), static_cast<FileOffset>(offset + 4));
+        }
+    }
+}
+
+TEST(FindFrameHeader, SkipsForwardOnlyForAPositiveCount)
+{
+    MemoryFileSystem fs;
+    Bytes bytes = MakeFrameHeader({});      // at 0
+    Append(bytes, Zeros(6));
+    Append(bytes, MakeFrameHeader(WithBitrateIndex(5)));  // at 10
+    fs.files["f"] = bytes;
+    auto file = fs.OpenForAnalysis("f");
+    std::uint32_t header = 0;
+    ASSERT_TRUE(CMpegAudioFile::FindFrameHeader(*file, header, -20));
+    EXPECT_EQ(header, 0xFFFB9064u);
+    ASSERT_TRUE(CMpegAudioFile::FindFrameHeader(*file, header, 6));
+    EXPECT_EQ(header, 0xFFFB5064u);
+    EXPECT_FALSE(CMpegAudioFile::FindFrameHeader(*file, header, 0));
+}
+
+TEST(Analyze, ConstantBitrateLengthIsTheSumOfFrameDurations)
+{
+    const struct {
+        int frames;
+        std::int32_t seconds;
+    } cases[] = {{1, 0}, {100, 2}, {1000, 26}, {32000, 833}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const Analysis a = AnalyzeBytes(MakeFrames({}, c.frames));
+        ASSERT_TRUE(a.opened);
+        EXPECT_EQ(a.record.m_nFrames, static_cast<std::uint32_t>(c.frames));
+        EXPECT_EQ(a.record.m_nLength, c.seconds);
+        EXPECT_EQ(a.record.m_nBitrate, 128);
+        EXPECT_EQ(a.record.m_nSampleRate, 44100);
+        EXPECT_EQ(a.record.m_nValidity, VALID_DATA);
+        EXPECT_EQ(a.record.m_nVersion, MPEG_1);
+        EXPECT_EQ(a.record.m_nLayer, 3);
+        EXPECT_EQ(a.record.m_bProtected, 0);
+        EXPECT_EQ(a.record.m_nChannelMode, CHANNEL_JOINT_STEREO);
+        EXPECT_EQ(a.record.m_bOriginal, 1);
+    }
+}
+
+TEST(Analyze, FirstFrameFixesVersionLayerAndCrcLastFrameTheRest)
+{
+    FrameFields first;
+    first.crc = true;
+    FrameFields last;
+    last.version = Version::Mpeg2;   // ignored: the version stays MPEG 1
+    last.layer = 2;                  // ignored too
+    last.crc = false;
+    last.bitrateIndex = 5;           // 64 kbit/s in the MPEG 1 Layer III row
+    last.sampleRateIndex = 1;        // 48000 Hz with the fixed version
+    last.channelMode = 3;
+    last.copyright = true;
+    last.original = false;
+    last.emphasis = 3;
+    Bytes bytes = MakeFrame(first);
+    Append(bytes, MakeFrameHeader(last));
+    // MPEG 1 Layer III at 64 kbit/s and 48000 Hz: 192 bytes.
+    Append(bytes, Zeros(192 - 4));
+    const Analysis a = AnalyzeBytes(bytes);
+    EXPECT_EQ(a.record.m_nFrames, 2u);
+    EXPECT_EQ(a.record.m_nVersion, MPEG_1);
+    EXPECT_EQ(a.record.m_nLayer, 3);
+    EXPECT_EQ(a.record.m_bProtected, 1);
+    EXPECT_EQ(a.record.m_nBitrate, (128 + 64) / 2);
+    EXPECT_EQ(a.record.m_nSampleRate, 48000);
+    EXPECT_EQ(a.record.m_nChannelMode, CHANNEL_SINGLE);
+    EXPECT_EQ(a.record.m_bCopyright, 1);
+    EXPECT_EQ(a.record.m_bOriginal, 0);
+    EXPECT_EQ(a.record.m_nEmphasis, EMPHASIS_CCITT);
+}
+
+TEST(Analyze, OddFirstHeaders)
+{
+    FrameFields reservedVersion;
+    reservedVersion.version = Version::Reserved;
+    reservedVersion.crc = true;
+    FrameFields noSampleRate;
+    noSampleRate.sampleRateIndex = 3;
+    noSampleRate.layer = 1;
+
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::uint32_t frames;
+        MpegVersion version;
+        std::int32_t layer, isProtected;
+    } cases[] = {
+        {"empty file", {}, 0, MPEG_RESERVED, 0, 0},
+        {"no sync at all", Zeros(20000), 0, MPEG_RESERVED, 0, 0},
+        {"reserved version", MakeFrames(reservedVersion, 3), 0, MPEG_RESERVED, 3, 1},
+        {"sample-rate index 3", MakeFrames(noSampleRate, 3), 0, MPEG_1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Analysis a = AnalyzeBytes(c.bytes);
+        EXPECT_TRUE(a.opened);
+        EXPECT_EQ(a.record.m_nFrames, c.frames);
+        EXPECT_EQ(a.record.m_nValidity & VALID_DATA, 0);
+        EXPECT_EQ(a.record.m_nVersion, c.version);
+        EXPECT_EQ(a.record.m_nLayer, c.layer);
+        EXPECT_EQ(a.record.m_bProtected, c.isProtected);
+        EXPECT_EQ(a.record.m_nSampleRate, 0);
+        EXPECT_EQ(a.record.m_nBitrate, 0);
+        EXPECT_EQ(a.record.m_nChannelMode, CHANNEL_STEREO);
+        EXPECT_EQ(a.record.m_bOriginal, 0);
+    }
+}
+
+TEST(Analyze, FirstFrameAtOffsetTenThousandIsFoundNotAtTenThousandAndOne)
+{
+    for (const std::size_t offset : {std::size_t{10000}, std::size_t{10001}}) {
+        SCOPED_TRACE(offset);
+        Bytes bytes = Zeros(offset);
+        Append(bytes, MakeFrames({}, 10));
+        EXPECT_EQ(AnalyzeBytes(bytes).record.m_nFrames, offset == 10000 ? 10u : 0u);
+    }
+}
+
+TEST(Analyze, GapsBetweenFramesUpToTenThousandBytesAreCrossed)
+{
+    for (const std::size_t gap : {std::size_t{1}, std::size_t{9999}, std::size_t{10000},
+                                  std::size_t{10001}}) {
+        SCOPED_TRACE(gap);
+        Bytes bytes = MakeFrames({}, 3);
+        Append(bytes, Zeros(gap));
+        Append(bytes, MakeFrames({}, 2));
+        EXPECT_EQ(AnalyzeBytes(bytes).record.m_nFrames, gap <= 10000 ? 5u : 3u);
+    }
+}
+
+TEST(Analyze, FreeFormatAndBadBitrateFramesResumeRightBehindTheirHeader)
+{
+    // Each of these has a length of 4 or less, so the next header follows directly.
+    FrameFields layer1Bad;
+    layer1Bad.layer = 1;
+    layer1Bad.bitrateIndex = 15;
+    layer1Bad.padding = true;  // length 4, duration -0.032 s
+    Bytes bytes = MakeFrameHeader(WithBitrateIndex(0));   // free format: no duration
+    Append(bytes, MakeFrameHeader(WithBitrateIndex(15)));  // length -3, +0.024 s
+    Append(bytes, MakeFrameHeader(layer1Bad));
+    Append(bytes, MakeFrames({}, 1000));                    // 26.0625 s
+    const Analysis a = AnalyzeBytes(bytes);
+    EXPECT_EQ(a.record.m_nFrames, 1003u);
+    EXPECT_EQ(a.record.m_nLength, 26);
+    // Frames of bitrate 0 and -1 count in the divisor only.
+    EXPECT_EQ(a.record.m_nBitrate, 128 * 1000 / 1003);
+}
+
+TEST(Analyze, TheDurationOfBadBitrateFramesCountsTowardTheLength)
+{
+    // 50 Layer III frames of index 15: 50 x 0.024 = 1.2 s.
+    const Analysis a = AnalyzeBytes(MakeFrames(WithBitrateIndex(15), 50));
+    EXPECT_EQ(a.record.m_nFrames, 50u);
+    EXPECT_EQ(a.record.m_nLength, 1);
+    EXPECT_EQ(a.record.m_nBitrate, 0);
+}
+
+TEST(Analyze, LaterSampleRateIndexThreeKeepsThePreviousRate)
+{
+    FrameFields odd;
+    odd.sampleRateIndex = 3;
+    Bytes bytes = MakeFrame({});
+    Append(bytes, MakeFrameHeader(odd));
+    Append(bytes, Zeros(413));  // the frame is measured at 44100 Hz: 417 bytes
+    Append(bytes, MakeFrame({}));
+    const Analysis a = AnalyzeBytes(bytes);
+    EXPECT_EQ(a.record.m_nFrames, 3u);
+    EXPECT_EQ(a.record.m_nSampleRate, 44100);
+}
+
+TEST(Analyze, ALayerZeroScanCountsFramesWithBitrateZero)
+{
+    FrameFields layer0;
+    layer0.layer = 0;
+    layer0.padding = true;  // length 1: the next search starts behind the header
+    Bytes bytes = MakeFrameHeader(layer0);
+    Append(bytes, MakeFrames({}, 10));  // read as layer-0 frames too
+    const Analysis a = AnalyzeBytes(bytes);
+    EXPECT_EQ(a.record.m_nLayer, 0);
+    EXPECT_GT(a.record.m_nFrames, 10u);
+    EXPECT_EQ(a.record.m_nBitrate, 0);
+    EXPECT_EQ(a.record.m_nLength, 0);
+    EXPECT_EQ(a.record.m_nValidity, VALID_DATA);
+}
+
+TEST(Analyze, TheWalkEndsWhereTheFileEnds)
+{
+    Bytes midFrame = MakeFrames({}, 5);
+    midFrame.resize(midFrame.size() - 200);
+    EXPECT_EQ(AnalyzeBytes(midFrame).record.m_nFrames, 5u);
+
+    Bytes trailingSync = MakeFrames({}, 5);
+    Append(trailingSync, Bytes{0xFF, 0xE0});
+    EXPECT_EQ(AnalyzeBytes(trailingSync).record.m_nFrames, 5u);
+
+    Bytes tagged = MakeFrames({}, 5);
+    Append(tagged, MakeId3v1Tag({}));
+    const Analysis a = AnalyzeBytes(tagged);
+    EXPECT_EQ(a.record.m_nFrames, 5u);
+    EXPECT_EQ(a.record.m_nValidity, VALID_DATA | VALID_TAG);
+}
+
+TEST(Analyze, ALeadingId3v2TagIsSkipped)
+{
+    // A picture frame whose JPEG data holds FF E0, as a cover does, and a text frame
+    // with a UTF-16 byte-order mark (FF FE): both pass the sync test.
+    Bytes body = {'A', 'P', 'I', 'C', 0, 0, 0, 20, 0, 0, 0, 'i', 'm', 'a', 'g', 'e', '/',
+                  'j', 'p', 'e', 'g', 0, 3, 0, 0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F'};
+    Append(body, Bytes{'T', 'I', 'T', '2', 0, 0, 0, 5, 0, 0, 1, 0xFF, 0xFE, 'a', 0});
+    Append(body, Zeros(100));  // padding
+
+    FrameFields mono;
+    mono.channelMode = 3;
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer);
+        Bytes bytes = MakeId3v2Tag(body, footer);
+        Append(bytes, MakeFrames(mono, 40));
+        const Analysis a = AnalyzeBytes(bytes);
+        EXPECT_EQ(a.record.m_nFrames, 40u);
+        EXPECT_EQ(a.record.m_nVersion, MPEG_1);
+        EXPECT_EQ(a.record.m_nLayer, 3);
+        EXPECT_EQ(a.record.m_nBitrate, 128);
+        EXPECT_EQ(a.record.m_nLength, 1);
+        EXPECT_EQ(a.record.m_nChannelMode, CHANNEL_SINGLE);
+    }
+}
+
+TEST(Analyze, TheSearchBehindAnId3v2TagHasTheSameLimit)
+{
+    const Bytes tag = MakeId3v2Tag(Zeros(50000));
+    for (const std::size_t gap : {std::size_t{10000}, std::size_t{10001}}) {
+        SCOPED_TRACE(gap);
+        Bytes bytes = tag;
+        Append(bytes, Zeros(gap));
+        Append(bytes, MakeFrames({}, 4));
+        EXPECT_EQ(AnalyzeBytes(bytes).record.m_nFrames, gap == 10000 ? 4u : 0u);
+    }
+}
+
+TEST(Analyze, WhatIsNotAnId3v2HeaderIsSearchedFromTheStart)
+{
+    const struct {
+        const char* what;
+        Bytes start;
+    } cases[] = {
+        {"lower-case id3", {'i', 'd', '3', 3, 0, 0, 0, 0, 0, 10}},
+        {"version byte FF", {'I', 'D', '3', 0xFF, 0, 0, 0, 0, 0, 10}},
+        {"size byte with the top bit", {'I', 'D', '3', 3, 0, 0, 0, 0, 0x80, 10}},
+        {"shorter than a header", {'I', 'D', '3', 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = c.start;
+        Append(bytes, MakeFrames({}, 3));
+        EXPECT_EQ(AnalyzeBytes(bytes).record.m_nFrames, 3u);
+    }
+}
+
+TEST(Analyze, AnId3v2SizeBeyondTheEndLeavesNoFrames)
+{
+    Bytes bytes = {'I', 'D', '3', 4, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
+    Append(bytes, MakeFrames({}, 3));
+    const Analysis a = AnalyzeBytes(bytes);
+    EXPECT_TRUE(a.opened);
+    EXPECT_EQ(a.record.m_nFrames, 0u);
+}
+
+TEST(Analyze, AFileThatCannotBeOpenedLeavesTheRecordReset)
+{
+    MemoryFileSystem fs;
+    fs.files["a.mp3"] = MakeFrames({}, 3);
+    CMpegAudioFile f("");
+    ASSERT_TRUE(f.Analyze("a.mp3", fs));
+    EXPECT_FALSE(f.Analyze("missing.mp3", fs));
+    EXPECT_EQ(f.GetFileName(), "");
+    EXPECT_EQ(f.m_nFrames, 0u);
+    EXPECT_EQ(f.m_nGenre, 255);
+    EXPECT_EQ(fs.calls.closes, 1);
+}
+
+TEST(Analyze, ClosesTheFileOnceAfterEveryAnalysis)
+{
+    MemoryFileSystem fs;
+    fs.files["a.mp3"] = MakeFrames({}, 3);
+    fs.files["b.mp3"] = {};
+    CMpegAudioFile f("");
+    f.Analyze("a.mp3", fs);
+    f.Analyze("b.mp3", fs);
+    EXPECT_EQ(fs.calls.opens, 2);
+    EXPECT_EQ(fs.calls.closes, 2);
+}
+
+// A stream of bytes generated on the fly, so a scan over gigabytes costs no memory.
+class RepeatingFile final : public AudioFileHandle {
+public:
+    RepeatingFile(Bytes unit, FileOffset size) : m_unit(std::move(unit)), m_size(size) {}
+    bool SeekRelative(FileOffset d) override
+    {
+        if (d < 0 && -d > m_pos)
+            return false;
+        m_pos += d;
+        return true;
+    }
+    bool SeekFromEnd(FileOffset d) override
+    {
+        if (m_size + d < 0)
+            return false;
+        m_pos = m_size + d;
+        return true;
+    }
+    bool Read(void* buffer, std::size_t size, std::size_t& got) override
+    {
+        auto* out = static_cast<unsigned char*>(buffer);
+        for (got = 0; got < size && m_pos < m_size; ++got, ++m_pos)
+            out[got] = m_unit[static_cast<std::size_t>(m_pos % static_cast<FileOffset>(m_unit.size()))];
+        return true;
+    }
+    bool Write(const void*, std::size_t, std::size_t& written) override
+    {
+        written = 0;
+        return false;
+    }
+    bool SetEndOfFile() override { return false; }
+    FileOffset Position() const override { return m_pos; }
+    bool Close() override { return true; }
+
+private:
+    Bytes m_unit;
+    FileOffset m_size;
+    FileOffset m_pos = 0;
+};
+
+class RepeatingFileSystem final : public AudioFileSystem {
+public:
+    RepeatingFileSystem(Bytes unit, FileOffset size) : m_unit(std::move(unit)), m_size(size) {}
+    std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string&) override
+    {
+        return std::make_unique<RepeatingFile>(m_unit, m_size);
+    }
+    std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string&) override
+    {
+        return nullptr;
+    }
+
+private:
+    Bytes m_unit;
+    FileOffset m_size;
+};
+
+TEST(Analyze, TheBitrateSumDoesNotOverflow)
+{
+    // 5 million MPEG 1 Layer I frames at 448 kbit/s and 48000 Hz (448 bytes each): a
+    // bitrate sum of 2.24e9, past what 32 bits hold. The average must stay 448.
+    FrameFields f;
+    f.layer = 1;
+    f.bitrateIndex = 14;
+    f.sampleRateIndex = 1;
+    const Bytes frame = MakeFrame(f);
+    ASSERT_EQ(frame.size(), 448u);
+    const std::int64_t frames = 5000000;
+    RepeatingFileSystem fs(frame, frames * 448);
+    CMpegAudioFile record("");
+    ASSERT_TRUE(record.Analyze("big.mp3", fs));
+    EXPECT_EQ(record.m_nFrames, static_cast<std::uint32_t>(frames));
+    EXPECT_EQ(record.m_nBitrate, 448);
+    EXPECT_EQ(record.m_nLength, 40000);  // 5e6 frames of 8 ms
+}
+
+TEST(Analyze, ThePosixFileSystemGivesTheSameResultAsTheFake)
+{
+    Bytes bytes = MakeId3v2Tag(Zeros(300));
+    Append(bytes, Zeros(77));
+    FrameFields f;
+    for (int i = 0; i < 300; ++i) {
+        f.bitrateIndex = 1 + i % 14;
+        f.padding = i % 3 == 0;
+        Append(bytes, MakeFrame(f));
+        if (i % 50 == 0)
+            Append(bytes, Zeros(static_cast<std::size_t>(i) * 37));
+    }
+    Append(bytes, MakeId3v1Tag({"t", "a", "b", "1999", "c", 4, 7}));
+
+    TempDir dir;
+    const std::string path = dir.Write("a.mp3", bytes);
+    CMpegAudioFile onDisk("");
+    ASSERT_TRUE(onDisk.Analyze(path));
+
+    MemoryFileSystem fs;
+    fs.files[path] = bytes;
+    CMpegAudioFile inMemory("");
+    ASSERT_TRUE(inMemory.Analyze(path, fs));
+
+    EXPECT_EQ(onDisk.m_nFrames, 300u);
+    EXPECT_EQ(onDisk.m_nFrames, inMemory.m_nFrames);
+    EXPECT_EQ(onDisk.m_nBitrate, inMemory.m_nBitrate);
+    EXPECT_EQ(onDisk.m_nLength, inMemory.m_nLength);
+    EXPECT_EQ(onDisk.m_nValidity, inMemory.m_nValidity);
+    EXPECT_EQ(onDisk.GetComment(), inMemory.GetComment());
+    EXPECT_EQ(onDisk.m_nTrack, 4);
+    EXPECT_EQ(onDisk.m_nGenre, 7);
+}
+
+}  // namespace
