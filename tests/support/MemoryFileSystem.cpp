@@ -62,6 +62,8 @@ public:
     bool SetEndOfFile() override
     {
         ++m_fs.calls.truncations;
+        if (m_fs.failTruncation)
+            return false;
         Data().resize(static_cast<std::size_t>(m_position), 0);
         return true;
     }

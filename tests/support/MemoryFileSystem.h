@@ -36,6 +36,9 @@ public:
     int failWriteNumber = 0;
     std::size_t failingWriteKeeps = 0;
 
+    // When set, every truncation fails and leaves the file as it is.
+    bool failTruncation = false;
+
     std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) override;
     std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string& path) override;
 
