@@ -215,7 +215,7 @@ TYPED_TEST(FileInterface, AWriterSharesWithNobody)
 TEST(LargeFile, TagIsReadReplacedAndRemovedAtTheTrueEnd)
 {
     TempDir dir;
-    Bytes start = MakeFrames({}, 4);
+    const Bytes start = MakeFrames({}, 4);
     const std::string path = dir.Write("big.mp3", start);
     const FileOffset audioSize = (FileOffset{1} << 32) + 1000;
     std::error_code error;
@@ -256,11 +256,16 @@ TEST(LargeFile, TagIsReadReplacedAndRemovedAtTheTrueEnd)
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(file->SeekFromEnd(0));
     EXPECT_EQ(file->Position(), audioSize);
-    unsigned char head[4];
+
+    // A position wrapped at 32 bits would have landed at 1000, inside the frames.
+    Bytes expectedHead = start;
+    expectedHead.resize(4096, 0);
+    Bytes head(4096);
     std::size_t got = 0;
     ASSERT_TRUE(file->SeekFromEnd(-audioSize));
-    ASSERT_TRUE(file->Read(head, sizeof head, got));
-    EXPECT_EQ(Bytes(head, head + got), MakeFrameHeader({}));
+    ASSERT_TRUE(file->Read(head.data(), head.size(), got));
+    EXPECT_EQ(got, head.size());
+    EXPECT_EQ(head, expectedHead);
 }
 
 }  // namespace
