@@ -1,0 +1,8 @@
+#pragma once
+// What the command tells its shell.
+
+enum class ExitCode : int {
+    Success = 0,
+    Failure = 1,  // a file could not be read or written, or was refused
+    Usage = 2,    // the command line is wrong: unknown option, bad value, no FILE
+};

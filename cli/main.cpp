@@ -1,0 +1,279 @@
+// quorvane-cli: shows the frames and the ID3v1 tag of MPEG audio files, and changes or
+// removes the tag. It shares the analysis and the report with the dialog program.
+
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "Cp1252.h"
+#include "ExitCode.h"
+#include "InfoReport.h"
+#include "MpegAudioFile.h"
+#include "Output.h"
+#include "TagEdit.h"
+
+namespace {
+
+constexpr const char* kProgram = "quorvane-cli";
+
+// The options that take tag text, with the field each one fills.
+struct TextOption {
+    const char* flag;
+    const char* help;
+    std::optional<std::string> TagEdit::*field;
+};
+constexpr TextOption kTextOptions[] = {
+    {"--title", "Set the title (30 characters)", &TagEdit::title},
+    {"--artist", "Set the artist (30 characters)", &TagEdit::artist},
+    {"--album", "Set the album (30 characters)", &TagEdit::album},
+    {"--year", "Set the year (4 characters)", &TagEdit::year},
+    {"--comment", "Set the comment (28 characters with a track, else 30)", &TagEdit::comment},
+};
+constexpr std::size_t kTextOptionCount = std::size(kTextOptions);
+
+struct Arguments {
+    std::vector<std::string> files;
+    bool json = false;
+    bool remove = false;
+    bool listGenres = false;
+    std::string text[kTextOptionCount];
+    CLI::Option* textGiven[kTextOptionCount] = {};
+    std::string track, genre;
+    CLI::Option* trackGiven = nullptr;
+    CLI::Option* genreGiven = nullptr;
+
+    // The first field option given, or "" when none is.
+    std::string FirstFieldOption() const
+    {
+        for (std::size_t i = 0; i < kTextOptionCount; ++i) {
+            if (*textGiven[i])
+                return kTextOptions[i].flag;
+        }
+        return *trackGiven ? "--track" : *genreGiven ? "--genre" : "";
+    }
+};
+
+// Each command does one thing: show (as text or JSON), change fields, remove the tag, or
+// list the genres. The first pair of options that asks for two of them, or nullopt.
+// (Checked here rather than by CLI11, whose help would list every pair.)
+using OptionPair = std::pair<std::string, std::string>;
+std::optional<OptionPair> ConflictingOptions(const Arguments& args)
+{
+    const std::string field = args.FirstFieldOption();
+    if (args.listGenres) {
+        const std::string other = args.json ? "--json"
+                                  : args.remove ? "--remove"
+                                  : !field.empty() ? field
+                                  : !args.files.empty() ? "FILE"
+                                  : "";
+        if (!other.empty())
+            return OptionPair{"--list-genres", other};
+    }
+    if (args.remove && !field.empty())
+        return OptionPair{"--remove", field};
+    if (args.json && (args.remove || !field.empty()))
+        return OptionPair{"--json", args.remove ? "--remove" : field};
+    return std::nullopt;
+}
+
+void DefineOptions(CLI::App& app, Arguments& args)
+{
+    app.add_option("FILE", args.files, "MPEG audio files")->type_name("");
+    app.add_flag("--json", args.json, "Print one JSON object per file, one per line");
+    for (std::size_t i = 0; i < kTextOptionCount; ++i) {
+        args.textGiven[i] = app.add_option(kTextOptions[i].flag, args.text[i],
+                                           kTextOptions[i].help)->type_name("TEXT");
+    }
+    args.trackGiven = app.add_option("--track", args.track,
+                                     "Set the track number (1-255; 0 for none)")
+                          ->type_name("NUMBER");
+    args.genreGiven = app.add_option("--genre", args.genre,
+                                     "Set the genre by name or number, or none")
+                          ->type_name("NAME|INDEX|none");
+    app.add_flag("--remove", args.remove, "Remove the ID3v1 tag");
+    app.add_flag("--list-genres", args.listGenres, "Print the genre names with their numbers");
+    app.set_version_flag("--version", std::string(kProgram) + " " + QUORVANE_VERSION);
+
+}
+
+// Prints CLI11's message (or the help) and gives the status that goes with it.
+ExitCode UsageExit(const CLI::App& app, const CLI::Error& error)
+{
+    return app.exit(error) == 0 ? ExitCode::Success : ExitCode::Usage;
+}
+
+void PrintRefusal(const std::string& message)
+{
+    std::cerr << kProgram << ": " << message << '\n';
+}
+
+void PrintWarning(const std::string& message)
+{
+    std::cerr << kProgram << ": warning: " << message << '\n';
+}
+
+ExitCode ShowFiles(const std::vector<std::string>& files, bool json)
+{
+    ExitCode status = ExitCode::Success;
+    bool firstShown = true;
+    for (const std::string& path : files) {
+        CMpegAudioFile record("");
+        const bool opened = record.Analyze(path);
+        const std::string report = WithPlatformLineEnds(BuildInfoReport(record, opened, path));
+        if (!opened) {
+            std::cerr << report;
+            status = ExitCode::Failure;
+        }
+        if (json) {
+            std::cout << JsonLine(record, opened, path) << '\n';
+        } else if (opened) {
+            std::cout << (firstShown ? "" : "\n") << report << TagSection(record);
+            firstShown = false;
+        }
+    }
+    return status;
+}
+
+// Turns the field options into tag bytes; false after printing every bad value.
+bool BuildEdit(const Arguments& args, TagEdit& edit)
+{
+    bool good = true;
+    for (std::size_t i = 0; i < kTextOptionCount; ++i) {
+        if (!*args.textGiven[i])
+            continue;
+        std::string bytes;
+        if (TagBytesFromUtf8(args.text[i], bytes)) {
+            edit.*kTextOptions[i].field = bytes;
+        } else {
+            PrintRefusal(std::string(kTextOptions[i].flag) + ": \"" + args.text[i]
+                         + "\" holds characters an ID3v1 tag cannot hold"
+                           " (it takes Windows-1252 text)");
+            good = false;
+        }
+    }
+    std::int32_t number = 0;
+    if (*args.trackGiven) {
+        if (ParseTrack(args.track, number)) {
+            edit.track = number;
+        } else {
+            PrintRefusal("--track: \"" + args.track + "\" is not a whole number");
+            good = false;
+        }
+    }
+    if (*args.genreGiven) {
+        if (ParseGenre(args.genre, number)) {
+            edit.genre = number;
+        } else {
+            PrintRefusal("--genre: unknown genre \"" + args.genre
+                         + "\"; --list-genres shows the names and numbers");
+            good = false;
+        }
+    }
+    return good;
+}
+
+// Checks a path to be written and reads its current tag into `record`. Unlike the
+// dialog, a path that does not exist is refused: a mistyped name must not become a file.
+bool ReadFileToEdit(const std::string& path, CMpegAudioFile& record)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        PrintRefusal("'" + path + "': no such file");
+        return false;
+    }
+    if (!error && status.type() != std::filesystem::file_type::regular) {
+        PrintRefusal("'" + path + "': not a regular file");
+        return false;
+    }
+    if (error || !record.Analyze(path)) {
+        PrintRefusal("'" + path + "': cannot be opened for reading");
+        return false;
+    }
+    return true;
+}
+
+void WarnAboutCuts(const std::string& path, const CMpegAudioFile& record)
+{
+    for (const FieldCut& cut : FieldsToCut(record)) {
+        PrintWarning("'" + path + "': the " + cut.field + " is cut to "
+                     + std::to_string(cut.place) + " characters: \""
+                     + cp1252::ToUtf8(cut.kept) + "\"");
+    }
+}
+
+ExitCode EditFiles(const Arguments& args)
+{
+    TagEdit edit;
+    bool good = BuildEdit(args, edit);
+    const ExitCode refusal = good ? ExitCode::Failure : ExitCode::Usage;
+    std::vector<CMpegAudioFile> records(args.files.size(), CMpegAudioFile(""));
+    for (std::size_t i = 0; i < args.files.size(); ++i)
+        good = ReadFileToEdit(args.files[i], records[i]) && good;
+    if (!good) {
+        PrintRefusal("nothing was written");
+        return refusal;
+    }
+
+    if (edit.track && StoredTrack(*edit.track) != *edit.track) {
+        PrintWarning("track " + std::to_string(*edit.track) + " is stored as "
+                     + std::to_string(StoredTrack(*edit.track)) + " (a tag holds 0 to 255)");
+    }
+    ExitCode status = ExitCode::Success;
+    for (std::size_t i = 0; i < args.files.size(); ++i) {
+        const std::string& path = args.files[i];
+        CMpegAudioFile& record = records[i];
+        ApplyEdit(edit, record);
+        if (!args.remove)
+            WarnAboutCuts(path, record);
+        if (!record.WriteTag(path, args.remove)) {
+            PrintRefusal("'" + path + "': the tag could not be "
+                         + (args.remove ? "removed" : "written"));
+            status = ExitCode::Failure;
+        }
+    }
+    return status;
+}
+
+ExitCode Run(int argc, char** argv)
+{
+    CLI::App app{"Shows the MPEG audio frames and the ID3v1 tag of each FILE, "
+                 "or changes or removes the tag.",
+                 kProgram};
+    app.footer("Without options each FILE is shown. The field options change only the "
+               "fields given and keep the others as the file's tag holds them; a file "
+               "without a tag gets one. Tag text is Windows-1252. A FILE that does not "
+               "exist is refused, and nothing is written while any value or FILE is wrong.");
+    Arguments args;
+    DefineOptions(app, args);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return UsageExit(app, error);
+    }
+
+    if (const auto conflict = ConflictingOptions(args))
+        return UsageExit(app, CLI::ExcludesError(conflict->first, conflict->second));
+    if (args.listGenres) {
+        std::cout << GenreList();
+        return ExitCode::Success;
+    }
+    if (args.files.empty())
+        return UsageExit(app, CLI::RequiredError("FILE"));
+    if (args.remove || !args.FirstFieldOption().empty())
+        return EditFiles(args);
+    return ShowFiles(args.files, args.json);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return static_cast<int>(Run(argc, argv));
+}
