@@ -1,0 +1,550 @@
+// quorvane-cli end to end: the built binary runs on files made here, and its standard
+// output, standard error, exit status and the bytes of the files are checked exactly.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Fixtures.h"
+#include "Genres.h"
+#include "InfoReport.h"
+#include "MpegAudioFile.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::TagFields;
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // the exit status, or -1 when the program did not exit normally
+};
+
+std::string ReadText(const std::string& path)
+{
+    const Bytes bytes = fixtures::ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs the binary with `args` (no shell in between), its output caught in files.
+RunResult RunCli(std::vector<std::string> args)
+{
+    const fixtures::TempDir capture;
+    const std::string outPath = capture.File("stdout");
+    const std::string errPath = capture.File("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = QUORVANE_CLI_PATH;
+    std::vector<char*> argv{program.data()};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    RunResult result;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int wait = 0;
+    if (spawned != 0 || waitpid(pid, &wait, 0) != pid)
+        return result;
+    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    result.out = ReadText(outPath);
+    result.err = ReadText(errPath);
+    return result;
+}
+
+std::string WithLf(std::string text)
+{
+    std::string::size_type at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos)
+        text.erase(at, 1);
+    return text;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The report the dialog would show for `path`, with LF line ends.
+std::string ReportOf(const std::string& path)
+{
+    CMpegAudioFile record("");
+    const bool opened = record.Analyze(path);
+    return WithLf(BuildInfoReport(record, opened, path));
+}
+
+Bytes WithTag(Bytes audio, const TagFields& tag)
+{
+    fixtures::Append(audio, fixtures::MakeId3v1Tag(tag));
+    return audio;
+}
+
+Bytes Last128(const Bytes& file)
+{
+    return file.size() < 128 ? Bytes{} : Bytes(file.end() - 128, file.end());
+}
+
+Bytes AllBut128(const Bytes& file)
+{
+    return file.size() < 128 ? file : Bytes(file.begin(), file.end() - 128);
+}
+
+const Bytes& Audio()
+{
+    static const Bytes audio = fixtures::MakeFrames({}, 1000);  // MPEG 1 Layer III, 0:26
+    return audio;
+}
+
+// Fields that sit on their edges: an artist filling its 30 bytes, a Windows-1252 byte in
+// the album, a full year, a track (ID3v1.1) and a genre.
+TagFields BaseTag()
+{
+    return {"Title", "The Artist Who Fills 30 Bytes!", "Alb\xE9m", "2001", "Comment", 7, 17};
+}
+
+const char* const kErrorLine = "Error reading MP3 information from file '{path}'.\n";
+
+class CliTest : public ::testing::Test {
+protected:
+    fixtures::TempDir m_dir;
+};
+
+TEST_F(CliTest, ShowsTheReportAndTheTagOfAGoodFile)
+{
+    const std::string path = m_dir.Write("song.mp3", WithTag(Audio(), BaseTag()));
+
+    const RunResult run = RunCli({path});
+
+    EXPECT_EQ(run.out, "File: " + path + "\n"
+                       "Validity: Data is okay. ID3v1 tag is okay. \n"
+                       "\n"
+                       "--- MP3 Frame information ---\n"
+                       "# of frames: 1000\n"
+                       "Length: 0:26 seconds\n"
+                       "MPEG Type: MPEG 1 Layer 3\n"
+                       "CRC: No\n"
+                       "Bitrate: 128 kbps\n"
+                       "Sample Rate: 44100\n"
+                       "Channel Mode: Joint Stereo\n"
+                       "Emphasis: N/A\n"
+                       "Copyrighted: No\n"
+                       "Original: Yes\n"
+                       "--- ID3v1 tag ---\n"
+                       "Title: Title\n"
+                       "Artist: The Artist Who Fills 30 Bytes!\n"
+                       "Album: Alb\u00E9m\n"
+                       "Track: 7\n"
+                       "Year: 2001\n"
+                       "Genre: Rock (17)\n"
+                       "Comment: Comment\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliTest, AMissingFileGivesTheErrorLineOnStandardErrorAndStatus1)
+{
+    const std::string path = m_dir.File("missing.mp3");
+
+    const RunResult run = RunCli({path});
+
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, Replace(kErrorLine, "{path}", path));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fixtures::FileExists(path));
+}
+
+TEST_F(CliTest, AMixShowsTheGoodFilesSeparatedByABlankLineAndFailsForTheRest)
+{
+    const std::string good = m_dir.Write("good.mp3", WithTag(Audio(), BaseTag()));
+    const std::string missing = m_dir.File("missing.mp3");
+    const std::string untagged = m_dir.Write("untagged.mp3", Audio());
+
+    const RunResult run = RunCli({good, missing, untagged, m_dir.Path()});
+
+    EXPECT_EQ(run.out, ReportOf(good) + "--- ID3v1 tag ---\n"
+                                        "Title: Title\n"
+                                        "Artist: The Artist Who Fills 30 Bytes!\n"
+                                        "Album: Alb\u00E9m\n"
+                                        "Track: 7\n"
+                                        "Year: 2001\n"
+                                        "Genre: Rock (17)\n"
+                                        "Comment: Comment\n"
+                                        "\n"
+                           + ReportOf(untagged) + "No ID3v1 tag.\n");
+    EXPECT_EQ(run.err, Replace(kErrorLine, "{path}", missing)
+                           + Replace(kErrorLine, "{path}", m_dir.Path()));
+    EXPECT_EQ(run.status, 1);
+}
+
+// The report part of the output is the dialog's report with LF line ends; the tag part
+// shows the tag's bytes as UTF-8 text.
+TEST_F(CliTest, ShowsTheSameReportAsTheDialogAndTheTagAsText)
+{
+    fixtures::FrameFields mpeg2;
+    mpeg2.version = fixtures::Version::Mpeg2;
+    mpeg2.layer = 2;
+    mpeg2.crc = true;
+    mpeg2.bitrateIndex = 8;
+    mpeg2.channelMode = 3;
+    mpeg2.copyright = true;
+    mpeg2.emphasis = 1;
+    Bytes id3v2Led = fixtures::MakeId3v2Tag(Bytes(300, 0xFF));
+    fixtures::Append(id3v2Led, fixtures::MakeFrames(mpeg2, 50));
+
+    const std::string comment30 = "A comment of thirty bytes ok!!";
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string tagSection;
+    } cases[] = {
+        {"frames and a tag", WithTag(Audio(), BaseTag()),
+         "--- ID3v1 tag ---\nTitle: Title\nArtist: The Artist Who Fills 30 Bytes!\n"
+         "Album: Alb\u00E9m\nTrack: 7\nYear: 2001\nGenre: Rock (17)\nComment: Comment\n"},
+        {"empty file", {}, "No ID3v1 tag.\n"},
+        {"127 bytes", Bytes(127, 'x'), "No ID3v1 tag.\n"},
+        {"a tag alone, no genre, ID3v1.0", fixtures::MakeId3v1Tag({"", "", "", "", comment30, 0, 255}),
+         "--- ID3v1 tag ---\nTitle: \nArtist: \nAlbum: \nTrack: 0\nYear: \n"
+         "Genre: none (255)\nComment: " + comment30 + "\n"},
+        {"ID3v2 first, MPEG 2 Layer II, genre past the table",
+         WithTag(id3v2Led, {"\x80uro \x81", "\x93quoted\x94", "", "1999", "", 255, 200}),
+         "--- ID3v1 tag ---\nTitle: \u20ACuro \u0081\nArtist: \u201Cquoted\u201D\nAlbum: \n"
+         "Track: 255\nYear: 1999\nGenre: none (200)\nComment: \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.Write("file.mp3", c.file);
+
+        const RunResult run = RunCli({path});
+
+        EXPECT_EQ(run.out, ReportOf(path) + c.tagSection);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST_F(CliTest, JsonGivesOneObjectPerLineWithEveryField)
+{
+    const std::string good = m_dir.Write("good.mp3", WithTag(Audio(), BaseTag()));
+    const std::string missing = m_dir.File("missing.mp3");
+    const std::string untagged = m_dir.Write("untagged.mp3", Bytes(10, 0));
+
+    const RunResult run = RunCli({"--json", good, missing, untagged});
+
+    std::istringstream lines(run.out);
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(lines, line);)
+        objects.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0], nlohmann::json::parse(R"({
+        "path": ")" + good + R"(", "opened": true, "valid_data": true, "valid_tag": true,
+        "frames": 1000, "length_seconds": 26,
+        "version": {"number": 3, "name": "MPEG 1"}, "layer": 3, "crc": false,
+        "bitrate_kbps": 128, "sample_rate_hz": 44100,
+        "channel_mode": {"number": 1, "name": "Joint Stereo"},
+        "emphasis": {"number": 0, "name": "N/A"}, "copyrighted": false, "original": true,
+        "title": "Title", "artist": "The Artist Who Fills 30 Bytes!", "album": "Alb\u00e9m",
+        "year": "2001", "comment": "Comment", "track": 7,
+        "genre": {"index": 17, "name": "Rock"}})"));
+    EXPECT_EQ(objects[1], nlohmann::json::parse(R"({"path": ")" + missing + R"(", "opened": false})"));
+    EXPECT_EQ(objects[2]["valid_data"], false);
+    EXPECT_EQ(objects[2]["valid_tag"], false);
+    EXPECT_EQ(objects[2]["frames"], 0);
+    EXPECT_EQ(objects[2]["version"], nlohmann::json::parse(R"({"number": 0, "name": "N/A"})"));
+    EXPECT_EQ(objects[2]["title"], "");
+    EXPECT_EQ(objects[2]["track"], 0);
+    EXPECT_EQ(objects[2]["genre"], nlohmann::json::parse(R"({"index": 255, "name": null})"));
+    EXPECT_EQ(run.err, Replace(kErrorLine, "{path}", missing));
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(CliTest, JsonOfAPathThatIsNotUtf8StillParses)
+{
+    const std::string path = m_dir.Write("\xFF.mp3", Audio());
+
+    const RunResult run = RunCli({"--json", path});
+
+    const nlohmann::json object = nlohmann::json::parse(run.out);
+    EXPECT_EQ(object["path"], m_dir.Path() + "/\uFFFD.mp3");
+    EXPECT_EQ(object["opened"], true);
+    EXPECT_EQ(run.status, 0);
+}
+
+// Each writing option changes its own bytes of the tag and nothing else in the file.
+TEST_F(CliTest, EachFieldOptionChangesOnlyItsOwnBytes)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        void (*change)(TagFields&);
+        std::string err;  // {path} stands for the file
+    } cases[] = {
+        {"title", {"--title", "New Title"}, [](TagFields& t) { t.title = "New Title"; }, ""},
+        {"title in UTF-8", {"--title", "Caf\u00E9 \u20AC"}, [](TagFields& t) { t.title = "Caf\xE9 \x80"; }, ""},
+        {"empty title", {"--title", ""}, [](TagFields& t) { t.title = ""; }, ""},
+        {"title of 30", {"--title", std::string(30, 't')}, [](TagFields& t) { t.title = std::string(30, 't'); }, ""},
+        {"title of 31 is cut", {"--title", std::string(30, 't') + "u"},
+         [](TagFields& t) { t.title = std::string(30, 't'); },
+         "quorvane-cli: warning: '{path}': the title is cut to 30 characters: \"" + std::string(30, 't') + "\"\n"},
+        {"artist", {"--artist", "Someone"}, [](TagFields& t) { t.artist = "Someone"; }, ""},
+        {"album", {"--album", "Other"}, [](TagFields& t) { t.album = "Other"; }, ""},
+        {"year", {"--year", "1999"}, [](TagFields& t) { t.year = "1999"; }, ""},
+        {"year of 5 is cut", {"--year", "20245"}, [](TagFields& t) { t.year = "2024"; },
+         "quorvane-cli: warning: '{path}': the year is cut to 4 characters: \"2024\"\n"},
+        {"comment", {"--comment", "New comment"}, [](TagFields& t) { t.comment = "New comment"; }, ""},
+        {"comment of 29 beside a track is cut", {"--comment", std::string(29, 'c')},
+         [](TagFields& t) { t.comment = std::string(28, 'c'); },
+         "quorvane-cli: warning: '{path}': the comment is cut to 28 characters: \"" + std::string(28, 'c') + "\"\n"},
+        {"comment of 30 with track 0", {"--comment", std::string(30, 'c'), "--track", "0"},
+         [](TagFields& t) { t.comment = std::string(30, 'c'); t.track = 0; }, ""},
+        {"track", {"--track", "9"}, [](TagFields& t) { t.track = 9; }, ""},
+        {"track 0 gives ID3v1.0", {"--track", "0"}, [](TagFields& t) { t.track = 0; }, ""},
+        {"track 255", {"--track", "255"}, [](TagFields& t) { t.track = 255; }, ""},
+        {"track 300 is stored as 255", {"--track", "300"}, [](TagFields& t) { t.track = 255; },
+         "quorvane-cli: warning: track 300 is stored as 255 (a tag holds 0 to 255)\n"},
+        {"track -5 is stored as 0", {"--track", "-5"}, [](TagFields& t) { t.track = 0; },
+         "quorvane-cli: warning: track -5 is stored as 0 (a tag holds 0 to 255)\n"},
+        {"genre by name, any case", {"--genre", "jAzZ"}, [](TagFields& t) { t.genre = 8; }, ""},
+        {"genre name with spaces", {"--genre", "rock & roll"}, [](TagFields& t) { t.genre = 78; }, ""},
+        {"last genre", {"--genre", "SYNTHPOP"}, [](TagFields& t) { t.genre = 147; }, ""},
+        {"genre by index", {"--genre", "0"}, [](TagFields& t) { t.genre = 0; }, ""},
+        {"genre 147", {"--genre", "147"}, [](TagFields& t) { t.genre = 147; }, ""},
+        {"genre none", {"--genre", "none"}, [](TagFields& t) { t.genre = 255; }, ""},
+        {"genre 255", {"--genre", "255"}, [](TagFields& t) { t.genre = 255; }, ""},
+        {"several fields", {"--artist", "X", "--genre", "Pop", "--track", "1"},
+         [](TagFields& t) { t.artist = "X"; t.genre = 13; t.track = 1; }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.Write("song.mp3", WithTag(Audio(), BaseTag()));
+        TagFields expected = BaseTag();
+        c.change(expected);
+        std::vector<std::string> args = c.args;
+        args.push_back(path);
+
+        const RunResult run = RunCli(args);
+
+        const Bytes after = fixtures::ReadFile(path);
+        EXPECT_EQ(Last128(after), fixtures::MakeId3v1Tag(expected));
+        EXPECT_TRUE(AllBut128(after) == Audio());
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, Replace(c.err, "{path}", path));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST_F(CliTest, AFileWithoutATagGetsOneWithOnlyTheGivenFields)
+{
+    const std::string path = m_dir.Write("plain.mp3", Audio());
+
+    const RunResult run = RunCli({"--album", "Only this", path});
+
+    TagFields expected;
+    expected.album = "Only this";
+    EXPECT_EQ(fixtures::ReadFile(path), WithTag(Audio(), expected));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliTest, GivingATrackCutsAThirtyByteCommentOfTheFileWithAWarning)
+{
+    TagFields v10 = BaseTag();
+    v10.comment = std::string(30, 'k');
+    v10.track = 0;
+    const std::string path = m_dir.Write("v10.mp3", WithTag(Audio(), v10));
+
+    const RunResult run = RunCli({"--track", "3", path});
+
+    TagFields expected = v10;
+    expected.comment = std::string(28, 'k');
+    expected.track = 3;
+    EXPECT_EQ(Last128(fixtures::ReadFile(path)), fixtures::MakeId3v1Tag(expected));
+    EXPECT_EQ(run.err, "quorvane-cli: warning: '" + path + "': the comment is cut to 28 characters: \""
+                           + std::string(28, 'k') + "\"\n");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliTest, SeveralFilesEachKeepTheirOwnOtherFields)
+{
+    TagFields other{"Second", "Another", "", "1970", "", 0, 80};
+    const std::string first = m_dir.Write("first.mp3", WithTag(Audio(), BaseTag()));
+    const std::string second = m_dir.Write("second.mp3", fixtures::MakeId3v1Tag(other));
+
+    const RunResult run = RunCli({"--year", "1980", first, second});
+
+    TagFields firstExpected = BaseTag();
+    firstExpected.year = "1980";
+    other.year = "1980";
+    EXPECT_EQ(fixtures::ReadFile(first), WithTag(Audio(), firstExpected));
+    EXPECT_EQ(fixtures::ReadFile(second), fixtures::MakeId3v1Tag(other));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliTest, RemoveCutsTheTagAndLeavesAnUntaggedFileAsItIs)
+{
+    const std::string tagged = m_dir.Write("tagged.mp3", WithTag(Audio(), BaseTag()));
+    const std::string untagged = m_dir.Write("untagged.mp3", Audio());
+
+    const RunResult run = RunCli({"--remove", tagged, untagged});
+
+    EXPECT_TRUE(fixtures::ReadFile(tagged) == Audio());
+    EXPECT_TRUE(fixtures::ReadFile(untagged) == Audio());
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+// A refused command names every problem and writes nothing, not even to the good files.
+TEST_F(CliTest, RefusalsWriteNothing)
+{
+    const std::string textRefused =
+        "quorvane-cli: --artist: \"{text}\" holds characters an ID3v1 tag cannot hold"
+        " (it takes Windows-1252 text)\n";
+    const std::string genreRefused =
+        "quorvane-cli: --genre: unknown genre \"{text}\"; --list-genres shows the names and numbers\n";
+    const std::string trackRefused = "quorvane-cli: --track: \"{text}\" is not a whole number\n";
+    const std::string missingRefused = "quorvane-cli: '{missing}': no such file\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // the good and the untagged file follow
+        std::string err;                // before "nothing was written"
+        int status;
+    } cases[] = {
+        {"missing path", {"--title", "X", "{missing}"}, missingRefused, 1},
+        {"missing path on removal", {"--remove", "{missing}"}, missingRefused, 1},
+        {"directory", {"--title", "X", "{dir}"}, "quorvane-cli: '{dir}': not a regular file\n", 1},
+        {"text outside the code page", {"--artist", "\u65E5\u672C"}, Replace(textRefused, "{text}", "\u65E5\u672C"), 2},
+        {"text that is not UTF-8", {"--artist", "\xFF"}, Replace(textRefused, "{text}", "\xFF"), 2},
+        {"unknown genre name", {"--genre", "Rokc"}, Replace(genreRefused, "{text}", "Rokc"), 2},
+        {"empty genre", {"--genre", ""}, Replace(genreRefused, "{text}", ""), 2},
+        {"genre past the table", {"--genre", "148"}, Replace(genreRefused, "{text}", "148"), 2},
+        {"genre past a byte", {"--genre", "256"}, Replace(genreRefused, "{text}", "256"), 2},
+        {"negative genre", {"--genre", "-1"}, Replace(genreRefused, "{text}", "-1"), 2},
+        {"track of letters", {"--track", "abc"}, Replace(trackRefused, "{text}", "abc"), 2},
+        {"empty track", {"--track", ""}, Replace(trackRefused, "{text}", ""), 2},
+        {"track with a tail", {"--track", "7x"}, Replace(trackRefused, "{text}", "7x"), 2},
+        {"track past 32 bits", {"--track", "99999999999"}, Replace(trackRefused, "{text}", "99999999999"), 2},
+        {"every problem at once", {"--genre", "Rokc", "--track", "abc", "{missing}"},
+         Replace(trackRefused, "{text}", "abc") + Replace(genreRefused, "{text}", "Rokc") + missingRefused, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes goodBytes = WithTag(Audio(), BaseTag());
+        const std::string good = m_dir.Write("good.mp3", goodBytes);
+        const std::string untagged = m_dir.Write("untagged.mp3", Audio());
+        const std::string missing = m_dir.File("missing.mp3");
+        auto place = [&](std::string text) {
+            return Replace(Replace(text, "{missing}", missing), "{dir}", m_dir.Path());
+        };
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(place(arg));
+        args.push_back(good);
+        args.push_back(untagged);
+
+        const RunResult run = RunCli(args);
+
+        EXPECT_TRUE(fixtures::ReadFile(good) == goodBytes);
+        EXPECT_TRUE(fixtures::ReadFile(untagged) == Audio());
+        EXPECT_FALSE(fixtures::FileExists(missing));
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, place(c.err) + "quorvane-cli: nothing was written\n");
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST_F(CliTest, WrongCommandLinesAreUsageErrorsThatWriteNothing)
+{
+    const std::string runHelp = "Run with --help for more information.\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // the tagged file follows where {file} stands
+        std::string err;                // empty: any message
+    } cases[] = {
+        {"no file", {}, "FILE is required\n" + runHelp},
+        {"no file to write", {"--title", "X"}, "FILE is required\n" + runHelp},
+        {"remove and a field", {"--remove", "--title", "X", "{file}"}, "--remove excludes --title\n" + runHelp},
+        {"json and a field", {"--json", "--genre", "Pop", "{file}"}, "--json excludes --genre\n" + runHelp},
+        {"json and remove", {"--json", "--remove", "{file}"}, "--json excludes --remove\n" + runHelp},
+        {"genre list and a file", {"--list-genres", "{file}"}, "--list-genres excludes FILE\n" + runHelp},
+        {"unknown option", {"--bogus", "{file}"}, ""},
+        {"option without its value", {"{file}", "--title"}, ""},
+    };
+    const Bytes bytes = WithTag(Audio(), BaseTag());
+    const std::string file = m_dir.Write("song.mp3", bytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(arg == "{file}" ? file : arg);
+
+        const RunResult run = RunCli(args);
+
+        EXPECT_TRUE(fixtures::ReadFile(file) == bytes);
+        EXPECT_EQ(run.out, "");
+        if (c.err.empty())
+            EXPECT_NE(run.err, "");
+        else
+            EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, 2);
+    }
+}
+
+TEST_F(CliTest, ListGenresPrintsEveryIndexAndName)
+{
+    const RunResult run = RunCli({"--list-genres"});
+
+    std::istringstream lines(run.out);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);)
+        got.push_back(line);
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(g_genreCount));
+    EXPECT_EQ(got.front(), "  0  Blues");
+    EXPECT_EQ(got[17], " 17  Rock");
+    EXPECT_EQ(got.back(), "147  SynthPop");
+    for (std::int32_t i = 0; i < g_genreCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].substr(0, 3), std::string(i < 10 ? "  " : i < 100 ? " " : "") + std::to_string(i));
+        EXPECT_EQ(got[i].substr(5), g_genreNames[i]);
+    }
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliTest, VersionAndHelp)
+{
+    const RunResult version = RunCli({"--version"});
+    EXPECT_EQ(version.out, "quorvane-cli " QUORVANE_VERSION "\n");
+    EXPECT_EQ(version.status, 0);
+
+    const RunResult help = RunCli({"--help"});
+    EXPECT_EQ(help.out.rfind("Shows the MPEG audio frames", 0), 0u);
+    for (const char* option : {"FILE", "--json", "--title TEXT", "--artist TEXT", "--album TEXT",
+                               "--year TEXT", "--comment TEXT", "--track NUMBER",
+                               "--genre NAME|INDEX|none", "--remove", "--list-genres", "--version"}) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(help.out.find(option), std::string::npos);
+    }
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.status, 0);
+}
+
+}  // namespace
