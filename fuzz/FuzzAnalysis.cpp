@@ -1,0 +1,148 @@
+// Feeds arbitrary bytes, as a file on disk, to the analysis, the report and the tag
+// writer, and stops at the first thing that must never happen:
+//   - the analysis of a regular file fails, or VALID_DATA disagrees with the frame count;
+//   - the real file system and the in-memory one give different results;
+//   - a header position is examined twice, or a file of n bytes costs more than n + 1
+//     header reads;
+//   - the report is not the fourteen lines that start with the file's name;
+//   - a save does not end the file with a tag that reads back as written, grows it by
+//     other than 128 bytes (no tag before) or 0 (a tag before), or touches the bytes in
+//     front of the tag;
+//   - the removal that follows does not give back the file as it was without its tag.
+// A crash or a sanitizer report ends the run the same way.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Fixtures.h"
+#include "InfoReport.h"
+#include "MemoryFileSystem.h"
+#include "MpegAudioFile.h"
+#include "PosixFileSystem.h"
+#include "ReadRecorder.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+constexpr std::size_t kTagSize = 128;
+constexpr std::size_t kReportLines = 14;
+
+void Check(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+// One scratch directory per fuzzing process, removed when it ends normally.
+const fixtures::TempDir& ScratchDir()
+{
+    static const fixtures::TempDir dir;
+    return dir;
+}
+
+bool SameAnalysis(const CMpegAudioFile& a, const CMpegAudioFile& b)
+{
+    return a.m_nValidity == b.m_nValidity && a.m_strTitle == b.m_strTitle
+        && a.m_strArtist == b.m_strArtist && a.m_strAlbum == b.m_strAlbum
+        && a.m_strComment == b.m_strComment && a.m_strYear == b.m_strYear
+        && a.m_nTrack == b.m_nTrack && a.m_nGenre == b.m_nGenre && a.m_nFrames == b.m_nFrames
+        && a.m_nLength == b.m_nLength && a.m_nVersion == b.m_nVersion
+        && a.m_nLayer == b.m_nLayer && a.m_bProtected == b.m_bProtected
+        && a.m_nBitrate == b.m_nBitrate && a.m_nSampleRate == b.m_nSampleRate
+        && a.m_nChannelMode == b.m_nChannelMode && a.m_nEmphasis == b.m_nEmphasis
+        && a.m_bCopyright == b.m_bCopyright && a.m_bOriginal == b.m_bOriginal;
+}
+
+bool SameTagFields(const CMpegAudioFile& a, const CMpegAudioFile& b)
+{
+    return a.m_strTitle == b.m_strTitle && a.m_strArtist == b.m_strArtist
+        && a.m_strAlbum == b.m_strAlbum && a.m_strComment == b.m_strComment
+        && a.m_strYear == b.m_strYear && a.m_nTrack == b.m_nTrack && a.m_nGenre == b.m_nGenre;
+}
+
+std::size_t CountLineEnds(const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++count;
+    return count;
+}
+
+bool StartsWith(const Bytes& bytes, const Bytes& prefix)
+{
+    return bytes.size() >= prefix.size()
+        && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+CMpegAudioFile AnalyzeOnDisk(const std::string& path, const Bytes& input)
+{
+    PosixFileSystem disk;
+    hostile::ReadRecordingFileSystem recorded(disk);
+    CMpegAudioFile file;
+    Check(file.Analyze(path, recorded), "the analysis of a regular file succeeds");
+    Check(((file.m_nValidity & VALID_DATA) != 0) == (file.m_nFrames > 0),
+          "VALID_DATA is set exactly when frames were counted");
+    Check(hostile::KeepsWorkBound(recorded.HeaderReadPositions(), input.size()),
+          "each position is examined once, at most n + 1 header reads");
+
+    fixtures::MemoryFileSystem memory;
+    memory.files[path] = input;
+    CMpegAudioFile inMemory;
+    Check(inMemory.Analyze(path, memory), "the in-memory analysis succeeds");
+    Check(SameAnalysis(file, inMemory), "the disk and the in-memory analysis agree");
+    return file;
+}
+
+void CheckReport(const CMpegAudioFile& file, const std::string& path)
+{
+    const std::string report = BuildInfoReport(file, true, path);
+    const std::string firstLine = "File: " + path + "\r\n";
+    Check(report.compare(0, firstLine.size(), firstLine) == 0, "the report starts with the file");
+    Check(CountLineEnds(report) == kReportLines, "the report has its fourteen lines");
+}
+
+// Saves the analysed fields unchanged, as the dialog does when nothing was edited.
+void CheckSaveAndRemove(const CMpegAudioFile& analysed, const std::string& path,
+                        const Bytes& input)
+{
+    const bool hadTag = (analysed.m_nValidity & VALID_TAG) != 0;
+    const std::size_t audioSize = input.size() - (hadTag ? kTagSize : 0);
+    const Bytes audio(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(audioSize));
+
+    CMpegAudioFile saving = analysed;
+    Check(saving.WriteTag(path, false), "a save to a regular file succeeds");
+    const Bytes saved = fixtures::ReadFile(path);
+    Check(saved.size() == audioSize + kTagSize, "the save grows the file by 128 or 0 bytes");
+    Check(StartsWith(saved, audio), "the save leaves the bytes before the tag alone");
+    Check(saved[audioSize] == 'T' && saved[audioSize + 1] == 'A' && saved[audioSize + 2] == 'G',
+          "the last 128 bytes begin with TAG");
+
+    CMpegAudioFile reread;
+    Check(reread.Analyze(path), "the saved file can be analysed");
+    Check((reread.m_nValidity & VALID_TAG) != 0, "the saved tag is found");
+    Check(SameTagFields(reread, analysed), "the saved tag reads back as written");
+
+    CMpegAudioFile removing;
+    Check(removing.WriteTag(path, true), "a removal from a regular file succeeds");
+    Check(fixtures::ReadFile(path) == audio, "the removal gives back the file without its tag");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Bytes input(data, data + size);
+    const std::string path = ScratchDir().Write("input.mp3", input);
+
+    const CMpegAudioFile analysed = AnalyzeOnDisk(path, input);
+    CheckReport(analysed, path);
+    CheckSaveAndRemove(analysed, path, input);
+    return 0;
+}

@@ -1,0 +1,172 @@
+// Writes the fuzzer's starting files into the directory given: a few frames of every
+// version and layer, the odd header values (free format, bitrate index 15, the reserved
+// layer, a missing sample rate), CRC and padding, gaps a search just bridges and just
+// misses, ID3v2 tags in front and ID3v1 tags of both forms behind, and the short files
+// around the tag's size. Everything is made from the test helpers' frames; nothing is
+// downloaded.
+//
+//   quorvane_fuzz_seeds DIR
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Fixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::FrameFields;
+using fixtures::Version;
+
+struct Seed {
+    std::string name;
+    Bytes bytes;
+};
+
+constexpr int kFramesPerSeed = 3;
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        fixtures::Append(all, part);
+    return all;
+}
+
+Bytes Tag10()
+{
+    return fixtures::MakeId3v1Tag({"Title", "Artist", "Album", "1999", "Comment", 0, 17});
+}
+
+Bytes Tag11()
+{
+    return fixtures::MakeId3v1Tag({"Title", "Artist", "Album", "2024", "Comment", 7, 147});
+}
+
+// Every version and layer at a middle bitrate, with and without CRC and padding.
+void AddVersionsAndLayers(std::vector<Seed>& seeds)
+{
+    const struct {
+        const char* name;
+        Version version;
+    } versions[] = {{"mpeg1", Version::Mpeg1}, {"mpeg2", Version::Mpeg2}, {"mpeg25", Version::Mpeg25}};
+    for (const auto& v : versions) {
+        for (int layer = 1; layer <= 3; ++layer) {
+            FrameFields f;
+            f.version = v.version;
+            f.layer = layer;
+            f.bitrateIndex = 5;
+            const std::string base = std::string(v.name) + "-layer" + std::to_string(layer);
+            seeds.push_back({base, fixtures::MakeFrames(f, kFramesPerSeed)});
+            f.crc = true;
+            f.padding = true;
+            f.channelMode = 3;
+            f.copyright = true;
+            f.emphasis = 1;
+            seeds.push_back({base + "-crc-padding", Concat({fixtures::MakeFrames(f, kFramesPerSeed), Tag11()})});
+        }
+    }
+}
+
+// The header values the walk must step over rather than measure.
+void AddOddHeaders(std::vector<Seed>& seeds)
+{
+    FrameFields freeFormat;
+    freeFormat.bitrateIndex = 0;
+    FrameFields bad;
+    bad.bitrateIndex = 15;
+    FrameFields layer0;
+    layer0.layer = 0;
+    FrameFields noRate;
+    noRate.sampleRateIndex = 3;
+    FrameFields reserved;
+    reserved.version = Version::Reserved;
+    const FrameFields normal;
+
+    seeds.push_back({"free-format", Concat({fixtures::MakeFrames(freeFormat, 8), fixtures::MakeFrames(normal, 2)})});
+    seeds.push_back({"bitrate-index-15", Concat({fixtures::MakeFrames(bad, 8), fixtures::MakeFrames(normal, 2)})});
+    seeds.push_back({"layer0", Concat({fixtures::MakeFrames(layer0, 4), fixtures::Zeros(64), fixtures::MakeFrames(normal, 2)})});
+    seeds.push_back({"rate-index-3-first", fixtures::MakeFrames(noRate, 2)});
+    seeds.push_back({"rate-index-3-later", Concat({fixtures::MakeFrames(normal, 2), fixtures::MakeFrameHeader(noRate), fixtures::MakeFrames(normal, 1)})});
+    seeds.push_back({"reserved-version", fixtures::MakeFrames(reserved, 2)});
+    seeds.push_back({"all-sync", Bytes(512, 0xFF)});
+    seeds.push_back({"ends-ff-e0", Concat({fixtures::MakeFrames(normal, 2), Bytes{0xFF, 0xE0}})});
+    Bytes cut = fixtures::MakeFrames(normal, 2);
+    cut.resize(cut.size() - 100);
+    seeds.push_back({"ends-mid-frame", cut});
+}
+
+// Gaps without a sync: the search examines the start and 10000 positions after it.
+void AddGaps(std::vector<Seed>& seeds)
+{
+    const Bytes frame = fixtures::MakeFrame(FrameFields{});
+    seeds.push_back({"gap-10000", Concat({frame, fixtures::Zeros(10000), frame})});
+    seeds.push_back({"gap-10001", Concat({frame, fixtures::Zeros(10001), frame})});
+    seeds.push_back({"lead-10000", Concat({fixtures::Zeros(10000), frame, Tag10()})});
+    seeds.push_back({"lead-10001", Concat({fixtures::Zeros(10001), frame})});
+    // Longer than the file system's 64 KiB read buffer, so that reads and the search's
+    // steps back cross its edge.
+    seeds.push_back({"long", Concat({fixtures::MakeFrames(FrameFields{}, 150), fixtures::Zeros(3000),
+                                     fixtures::MakeFrames(FrameFields{}, 20), Tag11()})});
+}
+
+void AddTags(std::vector<Seed>& seeds)
+{
+    const Bytes frames = fixtures::MakeFrames(FrameFields{}, kFramesPerSeed);
+    // A UTF-16 text frame: its byte-order mark FF FE passes the sync test.
+    const Bytes textFrame = {'T', 'I', 'T', '2', 0, 0, 0, 7, 0, 0, 1, 0xFF, 0xFE, 'A', 0, 'B', 0};
+    seeds.push_back({"id3v2", Concat({fixtures::MakeId3v2Tag(textFrame), frames, Tag10()})});
+    seeds.push_back({"id3v2-footer", Concat({fixtures::MakeId3v2Tag(textFrame, true), frames})});
+    seeds.push_back({"id3v2-past-end", Concat({fixtures::MakeId3v2Tag(Bytes(20, 0)), frames})});
+    seeds.back().bytes[6] = 0x7F;  // a size far beyond the file
+    seeds.push_back({"id3v1.0", Concat({frames, Tag10()})});
+    seeds.push_back({"id3v1.1", Concat({frames, Tag11()})});
+    seeds.push_back({"tag-only", Tag11()});
+}
+
+// The lengths around the tag's 128 bytes.
+void AddShortFiles(std::vector<Seed>& seeds)
+{
+    seeds.push_back({"empty", {}});
+    const Bytes tag = Tag10();
+    for (std::size_t size : {127u, 129u}) {
+        Bytes bytes = Concat({Bytes(1, 0xFF), tag});
+        bytes.resize(size);
+        seeds.push_back({"size-" + std::to_string(size), bytes});
+    }
+}
+
+bool WriteSeed(const std::string& dir, const Seed& seed)
+{
+    const std::string path = dir + "/" + seed.name;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool written = std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), out) == seed.bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    std::vector<Seed> seeds;
+    AddVersionsAndLayers(seeds);
+    AddOddHeaders(seeds);
+    AddGaps(seeds);
+    AddTags(seeds);
+    AddShortFiles(seeds);
+    for (const Seed& seed : seeds) {
+        if (!WriteSeed(argv[1], seed)) {
+            std::fprintf(stderr, "cannot write %s/%s\n", argv[1], seed.name.c_str());
+            return 1;
+        }
+    }
+    std::printf("%zu seed files in %s\n", seeds.size(), argv[1]);
+    return 0;
+}
