@@ -99,7 +99,6 @@ void DefineOptions(CLI::App& app, Arguments& args)
     app.add_flag("--remove", args.remove, "Remove the ID3v1 tag");
     app.add_flag("--list-genres", args.listGenres, "Print the genre names with their numbers");
     app.set_version_flag("--version", std::string(kProgram) + " " + QUORVANE_VERSION);
-
 }
 
 // Prints CLI11's message (or the help) and gives the status that goes with it.

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,7 +222,8 @@ TEST_F(CliTest, ShowsTheSameReportAsTheDialogAndTheTagAsText)
          "Album: Alb\u00E9m\nTrack: 7\nYear: 2001\nGenre: Rock (17)\nComment: Comment\n"},
         {"empty file", {}, "No ID3v1 tag.\n"},
         {"127 bytes", Bytes(127, 'x'), "No ID3v1 tag.\n"},
-        {"a tag alone, no genre, ID3v1.0", fixtures::MakeId3v1Tag({"", "", "", "", comment30, 0, 255}),
+        {"a tag alone, no genre, ID3v1.0",
+         fixtures::MakeId3v1Tag({"", "", "", "", comment30, 0, 255}),
          "--- ID3v1 tag ---\nTitle: \nArtist: \nAlbum: \nTrack: 0\nYear: \n"
          "Genre: none (255)\nComment: " + comment30 + "\n"},
         {"ID3v2 first, MPEG 2 Layer II, genre past the table",
@@ -264,7 +266,8 @@ TEST_F(CliTest, JsonGivesOneObjectPerLineWithEveryField)
         "title": "Title", "artist": "The Artist Who Fills 30 Bytes!", "album": "Alb\u00e9m",
         "year": "2001", "comment": "Comment", "track": 7,
         "genre": {"index": 17, "name": "Rock"}})"));
-    EXPECT_EQ(objects[1], nlohmann::json::parse(R"({"path": ")" + missing + R"(", "opened": false})"));
+    EXPECT_EQ(objects[1],
+              nlohmann::json::parse(R"({"path": ")" + missing + R"(", "opened": false})"));
     EXPECT_EQ(objects[2]["valid_data"], false);
     EXPECT_EQ(objects[2]["valid_tag"], false);
     EXPECT_EQ(objects[2]["frames"], 0);
@@ -298,21 +301,26 @@ TEST_F(CliTest, EachFieldOptionChangesOnlyItsOwnBytes)
         std::string err;  // {path} stands for the file
     } cases[] = {
         {"title", {"--title", "New Title"}, [](TagFields& t) { t.title = "New Title"; }, ""},
-        {"title in UTF-8", {"--title", "Caf\u00E9 \u20AC"}, [](TagFields& t) { t.title = "Caf\xE9 \x80"; }, ""},
+        {"title in UTF-8", {"--title", "Caf\u00E9 \u20AC"},
+         [](TagFields& t) { t.title = "Caf\xE9 \x80"; }, ""},
         {"empty title", {"--title", ""}, [](TagFields& t) { t.title = ""; }, ""},
-        {"title of 30", {"--title", std::string(30, 't')}, [](TagFields& t) { t.title = std::string(30, 't'); }, ""},
+        {"title of 30", {"--title", std::string(30, 't')},
+         [](TagFields& t) { t.title = std::string(30, 't'); }, ""},
         {"title of 31 is cut", {"--title", std::string(30, 't') + "u"},
          [](TagFields& t) { t.title = std::string(30, 't'); },
-         "quorvane-cli: warning: '{path}': the title is cut to 30 characters: \"" + std::string(30, 't') + "\"\n"},
+         "quorvane-cli: warning: '{path}': the title is cut to 30 characters: \""
+             + std::string(30, 't') + "\"\n"},
         {"artist", {"--artist", "Someone"}, [](TagFields& t) { t.artist = "Someone"; }, ""},
         {"album", {"--album", "Other"}, [](TagFields& t) { t.album = "Other"; }, ""},
         {"year", {"--year", "1999"}, [](TagFields& t) { t.year = "1999"; }, ""},
         {"year of 5 is cut", {"--year", "20245"}, [](TagFields& t) { t.year = "2024"; },
          "quorvane-cli: warning: '{path}': the year is cut to 4 characters: \"2024\"\n"},
-        {"comment", {"--comment", "New comment"}, [](TagFields& t) { t.comment = "New comment"; }, ""},
+        {"comment", {"--comment", "New comment"},
+         [](TagFields& t) { t.comment = "New comment"; }, ""},
         {"comment of 29 beside a track is cut", {"--comment", std::string(29, 'c')},
          [](TagFields& t) { t.comment = std::string(28, 'c'); },
-         "quorvane-cli: warning: '{path}': the comment is cut to 28 characters: \"" + std::string(28, 'c') + "\"\n"},
+         "quorvane-cli: warning: '{path}': the comment is cut to 28 characters: \""
+             + std::string(28, 'c') + "\"\n"},
         {"comment of 30 with track 0", {"--comment", std::string(30, 'c'), "--track", "0"},
          [](TagFields& t) { t.comment = std::string(30, 'c'); t.track = 0; }, ""},
         {"track", {"--track", "9"}, [](TagFields& t) { t.track = 9; }, ""},
@@ -323,7 +331,8 @@ TEST_F(CliTest, EachFieldOptionChangesOnlyItsOwnBytes)
         {"track -5 is stored as 0", {"--track", "-5"}, [](TagFields& t) { t.track = 0; },
          "quorvane-cli: warning: track -5 is stored as 0 (a tag holds 0 to 255)\n"},
         {"genre by name, any case", {"--genre", "jAzZ"}, [](TagFields& t) { t.genre = 8; }, ""},
-        {"genre name with spaces", {"--genre", "rock & roll"}, [](TagFields& t) { t.genre = 78; }, ""},
+        {"genre name with spaces", {"--genre", "rock & roll"},
+         [](TagFields& t) { t.genre = 78; }, ""},
         {"last genre", {"--genre", "SYNTHPOP"}, [](TagFields& t) { t.genre = 147; }, ""},
         {"genre by index", {"--genre", "0"}, [](TagFields& t) { t.genre = 0; }, ""},
         {"genre 147", {"--genre", "147"}, [](TagFields& t) { t.genre = 147; }, ""},
@@ -377,8 +386,9 @@ TEST_F(CliTest, GivingATrackCutsAThirtyByteCommentOfTheFileWithAWarning)
     expected.comment = std::string(28, 'k');
     expected.track = 3;
     EXPECT_EQ(Last128(fixtures::ReadFile(path)), fixtures::MakeId3v1Tag(expected));
-    EXPECT_EQ(run.err, "quorvane-cli: warning: '" + path + "': the comment is cut to 28 characters: \""
-                           + std::string(28, 'k') + "\"\n");
+    EXPECT_EQ(run.err, "quorvane-cli: warning: '" + path
+                           + "': the comment is cut to 28 characters: \"" + std::string(28, 'k')
+                           + "\"\n");
     EXPECT_EQ(run.status, 0);
 }
 
@@ -412,6 +422,61 @@ TEST_F(CliTest, RemoveCutsTheTagAndLeavesAnUntaggedFileAsItIs)
     EXPECT_EQ(run.status, 0);
 }
 
+// Holds an advisory lock on a file, as another program using it would.
+class LockHeld {
+public:
+    LockHeld(const std::string& path, int operation) : m_fd(::open(path.c_str(), O_RDONLY))
+    {
+        m_locked = m_fd >= 0 && ::flock(m_fd, operation | LOCK_NB) == 0;
+    }
+    LockHeld(const LockHeld&) = delete;
+    LockHeld& operator=(const LockHeld&) = delete;
+    ~LockHeld()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Locked() const { return m_locked; }
+
+private:
+    int m_fd;
+    bool m_locked = false;
+};
+
+TEST_F(CliTest, AFileInUseIsReportedAndTheOthersAreStillWritten)
+{
+    const Bytes bytes = WithTag(Audio(), BaseTag());
+    const std::string busy = m_dir.Write("busy.mp3", bytes);
+    const std::string idle = m_dir.Write("idle.mp3", bytes);
+    const LockHeld reader(busy, LOCK_SH);  // reading it still works, writing does not
+    ASSERT_TRUE(reader.Locked());
+
+    const RunResult run = RunCli({"--title", "New", busy, idle});
+
+    TagFields expected = BaseTag();
+    expected.title = "New";
+    EXPECT_TRUE(fixtures::ReadFile(busy) == bytes);
+    EXPECT_EQ(fixtures::ReadFile(idle), WithTag(Audio(), expected));
+    EXPECT_EQ(run.err, "quorvane-cli: '" + busy + "': the tag could not be written\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(CliTest, AFileThatCannotBeReadIsRefusedAndNothingIsWritten)
+{
+    const Bytes bytes = WithTag(Audio(), BaseTag());
+    const std::string busy = m_dir.Write("busy.mp3", bytes);
+    const std::string idle = m_dir.Write("idle.mp3", bytes);
+    const LockHeld writer(busy, LOCK_EX);
+    ASSERT_TRUE(writer.Locked());
+
+    const RunResult run = RunCli({"--remove", idle, busy});
+
+    EXPECT_TRUE(fixtures::ReadFile(idle) == bytes);
+    EXPECT_EQ(run.err, "quorvane-cli: '" + busy + "': cannot be opened for reading\n"
+                       "quorvane-cli: nothing was written\n");
+    EXPECT_EQ(run.status, 1);
+}
+
 // A refused command names every problem and writes nothing, not even to the good files.
 TEST_F(CliTest, RefusalsWriteNothing)
 {
@@ -419,7 +484,8 @@ TEST_F(CliTest, RefusalsWriteNothing)
         "quorvane-cli: --artist: \"{text}\" holds characters an ID3v1 tag cannot hold"
         " (it takes Windows-1252 text)\n";
     const std::string genreRefused =
-        "quorvane-cli: --genre: unknown genre \"{text}\"; --list-genres shows the names and numbers\n";
+        "quorvane-cli: --genre: unknown genre \"{text}\";"
+        " --list-genres shows the names and numbers\n";
     const std::string trackRefused = "quorvane-cli: --track: \"{text}\" is not a whole number\n";
     const std::string missingRefused = "quorvane-cli: '{missing}': no such file\n";
     const struct {
@@ -431,7 +497,8 @@ TEST_F(CliTest, RefusalsWriteNothing)
         {"missing path", {"--title", "X", "{missing}"}, missingRefused, 1},
         {"missing path on removal", {"--remove", "{missing}"}, missingRefused, 1},
         {"directory", {"--title", "X", "{dir}"}, "quorvane-cli: '{dir}': not a regular file\n", 1},
-        {"text outside the code page", {"--artist", "\u65E5\u672C"}, Replace(textRefused, "{text}", "\u65E5\u672C"), 2},
+        {"text outside the code page", {"--artist", "\u65E5\u672C"},
+         Replace(textRefused, "{text}", "\u65E5\u672C"), 2},
         {"text that is not UTF-8", {"--artist", "\xFF"}, Replace(textRefused, "{text}", "\xFF"), 2},
         {"unknown genre name", {"--genre", "Rokc"}, Replace(genreRefused, "{text}", "Rokc"), 2},
         {"empty genre", {"--genre", ""}, Replace(genreRefused, "{text}", ""), 2},
@@ -441,9 +508,12 @@ TEST_F(CliTest, RefusalsWriteNothing)
         {"track of letters", {"--track", "abc"}, Replace(trackRefused, "{text}", "abc"), 2},
         {"empty track", {"--track", ""}, Replace(trackRefused, "{text}", ""), 2},
         {"track with a tail", {"--track", "7x"}, Replace(trackRefused, "{text}", "7x"), 2},
-        {"track past 32 bits", {"--track", "99999999999"}, Replace(trackRefused, "{text}", "99999999999"), 2},
+        {"track past 32 bits", {"--track", "99999999999"},
+         Replace(trackRefused, "{text}", "99999999999"), 2},
         {"every problem at once", {"--genre", "Rokc", "--track", "abc", "{missing}"},
-         Replace(trackRefused, "{text}", "abc") + Replace(genreRefused, "{text}", "Rokc") + missingRefused, 2},
+         Replace(trackRefused, "{text}", "abc") + Replace(genreRefused, "{text}", "Rokc")
+             + missingRefused,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,10 +551,14 @@ TEST_F(CliTest, WrongCommandLinesAreUsageErrorsThatWriteNothing)
     } cases[] = {
         {"no file", {}, "FILE is required\n" + runHelp},
         {"no file to write", {"--title", "X"}, "FILE is required\n" + runHelp},
-        {"remove and a field", {"--remove", "--title", "X", "{file}"}, "--remove excludes --title\n" + runHelp},
-        {"json and a field", {"--json", "--genre", "Pop", "{file}"}, "--json excludes --genre\n" + runHelp},
-        {"json and remove", {"--json", "--remove", "{file}"}, "--json excludes --remove\n" + runHelp},
-        {"genre list and a file", {"--list-genres", "{file}"}, "--list-genres excludes FILE\n" + runHelp},
+        {"remove and a field", {"--remove", "--title", "X", "{file}"},
+         "--remove excludes --title\n" + runHelp},
+        {"json and a field", {"--json", "--genre", "Pop", "{file}"},
+         "--json excludes --genre\n" + runHelp},
+        {"json and remove", {"--json", "--remove", "{file}"},
+         "--json excludes --remove\n" + runHelp},
+        {"genre list and a file", {"--list-genres", "{file}"},
+         "--list-genres excludes FILE\n" + runHelp},
         {"unknown option", {"--bogus", "{file}"}, ""},
         {"option without its value", {"{file}", "--title"}, ""},
     };
@@ -522,7 +596,8 @@ TEST_F(CliTest, ListGenresPrintsEveryIndexAndName)
     EXPECT_EQ(got.back(), "147  SynthPop");
     for (std::int32_t i = 0; i < g_genreCount; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].substr(0, 3), std::string(i < 10 ? "  " : i < 100 ? " " : "") + std::to_string(i));
+        const std::string index = std::to_string(i);
+        EXPECT_EQ(got[i].substr(0, 3), std::string(3 - index.size(), ' ') + index);
         EXPECT_EQ(got[i].substr(5), g_genreNames[i]);
     }
     EXPECT_EQ(run.err, "");
@@ -537,9 +612,10 @@ TEST_F(CliTest, VersionAndHelp)
 
     const RunResult help = RunCli({"--help"});
     EXPECT_EQ(help.out.rfind("Shows the MPEG audio frames", 0), 0u);
-    for (const char* option : {"FILE", "--json", "--title TEXT", "--artist TEXT", "--album TEXT",
-                               "--year TEXT", "--comment TEXT", "--track NUMBER",
-                               "--genre NAME|INDEX|none", "--remove", "--list-genres", "--version"}) {
+    for (const char* option :
+         {"FILE", "--json", "--title TEXT", "--artist TEXT", "--album TEXT", "--year TEXT",
+          "--comment TEXT", "--track NUMBER", "--genre NAME|INDEX|none", "--remove",
+          "--list-genres", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.out.find(option), std::string::npos);
     }
