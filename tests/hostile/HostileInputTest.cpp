@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "Fixtures.h"
@@ -68,6 +70,19 @@ Prepared WriteFile(const TempDir& dir, const std::string& name, const Bytes& byt
     return {path, path};
 }
 
+// A bound socket exists in the directory until the directory goes.
+void BindSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    EXPECT_EQ(0, ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    ::close(fd);
+}
+
 // Control characters and bytes that are no UTF-8 are as good in a name as any other.
 const std::string kOddName = "line\nbreak \xff\xfe\x80 end.mp3";
 
@@ -77,6 +92,13 @@ const HostileCase kCases[] = {
      false, 0, false, false},
     {"a FIFO with no writer",
      [](const TempDir& d) { const auto p = d.File("fifo.mp3"); ::mkfifo(p.c_str(), 0644); return Prepared{p, p}; },
+     false, 0, false, false},
+    {"a socket",
+     [](const TempDir& d) {
+         const auto p = d.File("socket.mp3");
+         BindSocket(p);
+         return Prepared{p, p};
+     },
      false, 0, false, false},
     {"/dev/zero", [](const TempDir&) { return Prepared{"/dev/zero", ""}; }, false, 0, false, false},
     {"/dev/urandom", [](const TempDir&) { return Prepared{"/dev/urandom", ""}; }, false, 0, false, false},
@@ -89,6 +111,20 @@ const HostileCase kCases[] = {
          return Prepared{p, d.File("missing.mp3")};
      },
      false, 0, false, true},
+    {"a symbolic link to itself",
+     [](const TempDir& d) {
+         const auto p = d.File("loop.mp3");
+         const int made = ::symlink(p.c_str(), p.c_str());
+         EXPECT_EQ(0, made);
+         return Prepared{p, p};
+     },
+     false, 0, false, false},
+    {"an empty path", [](const TempDir&) { return Prepared{"", ""}; }, false, 0, false, false},
+    {"a path through a regular file",
+     [](const TempDir& d) { return Prepared{WriteFile(d, "plain.mp3", Mp3WithTag()).path + "/x.mp3", ""}; },
+     false, 0, false, false},
+    {"a name longer than the system allows",
+     [](const TempDir& d) { return Prepared{d.File(std::string(300, 'n') + ".mp3"), ""}; }, false, 0, false, false},
     {"a name with a line break and bytes that are no UTF-8",
      [](const TempDir& d) { return WriteFile(d, kOddName, Mp3WithTag()); }, true, kFrames, true, true},
     {"such a name that does not exist",
