@@ -1,0 +1,219 @@
+#include "Win32FileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+// Large enough that a 60-minute file costs under a thousand reads, small enough to stay
+// in the processor's cache.
+constexpr std::size_t kReadBufferSize = 64 * 1024;
+
+// The most one ReadFile or WriteFile call moves (its count is a DWORD).
+constexpr std::size_t kMaxTransfer = std::numeric_limits<DWORD>::max();
+
+// Owns a file handle; closes it on every path.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { Close(); }
+
+    HANDLE Get() const { return m_handle; }
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Release()
+    {
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+    bool Close()
+    {
+        if (m_handle == INVALID_HANDLE_VALUE)
+            return true;
+        const BOOL closed = ::CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+        return closed != FALSE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+class Win32FileHandle final : public AudioFileHandle {
+public:
+    explicit Win32FileHandle(HANDLE handle) : m_handle(handle) {}
+
+    // The position is kept here and handed to the system before each transfer, as the
+    // POSIX file hands it to pread and pwrite, so that a seek served by the buffer costs
+    // nothing and the system's own pointer never drifts from ours.
+    bool SeekRelative(FileOffset distance) override
+    {
+        if (distance < 0 && -distance > m_position)
+            return false;
+        m_position += distance;
+        return true;
+    }
+
+    // SetFilePointerEx refuses a target before the start (ERROR_NEGATIVE_SEEK) and then
+    // leaves the pointer where it was.
+    bool SeekFromEnd(FileOffset distance) override
+    {
+        LARGE_INTEGER move;
+        move.QuadPart = distance;
+        LARGE_INTEGER target;
+        if (!::SetFilePointerEx(m_handle.Get(), move, &target, FILE_END))
+            return false;
+        m_position = target.QuadPart;
+        return true;
+    }
+
+    bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
+    {
+        bytesRead = 0;
+        auto* out = static_cast<unsigned char*>(buffer);
+        while (bytesRead < size) {
+            if (!IsBuffered(m_position) && !FillBuffer())
+                return false;
+            const std::size_t available = BufferedBytesFrom(m_position);
+            if (available == 0)
+                break;  // at or past the end of the file
+            const std::size_t n = std::min(available, size - bytesRead);
+            std::memcpy(out + bytesRead, BufferedData(m_position), n);
+            bytesRead += n;
+            m_position += static_cast<FileOffset>(n);
+        }
+        return true;
+    }
+
+    // Writing at a position past the end extends the file; Windows fills the gap with
+    // zeros, as POSIX does.
+    bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
+    {
+        DropBuffer();
+        bytesWritten = 0;
+        if (!MoveSystemPointer())
+            return false;
+        const auto* in = static_cast<const unsigned char*>(buffer);
+        while (bytesWritten < size) {
+            const auto chunk = static_cast<DWORD>(std::min(size - bytesWritten, kMaxTransfer));
+            DWORD n = 0;
+            const BOOL ok = ::WriteFile(m_handle.Get(), in + bytesWritten, chunk, &n, nullptr);
+            bytesWritten += n;
+            m_position += static_cast<FileOffset>(n);
+            if (!ok || n == 0)
+                return false;
+        }
+        return true;
+    }
+
+    bool SetEndOfFile() override
+    {
+        DropBuffer();
+        return MoveSystemPointer() && ::SetEndOfFile(m_handle.Get()) != FALSE;
+    }
+
+    FileOffset Position() const override { return m_position; }
+
+    bool Close() override { return m_handle.Close(); }
+
+private:
+    bool MoveSystemPointer()
+    {
+        LARGE_INTEGER target;
+        target.QuadPart = m_position;
+        return ::SetFilePointerEx(m_handle.Get(), target, nullptr, FILE_BEGIN) != FALSE;
+    }
+
+    bool IsBuffered(FileOffset position) const
+    {
+        return position >= m_bufferStart
+            && position < m_bufferStart + static_cast<FileOffset>(m_bufferLength);
+    }
+
+    std::size_t BufferedBytesFrom(FileOffset position) const
+    {
+        if (!IsBuffered(position))
+            return 0;
+        return m_bufferLength - static_cast<std::size_t>(position - m_bufferStart);
+    }
+
+    const unsigned char* BufferedData(FileOffset position) const
+    {
+        return m_buffer.data() + (position - m_bufferStart);
+    }
+
+    // Loads the buffer from the current position. ReadFile on a synchronous handle
+    // succeeds with 0 bytes at or past the end, which leaves the buffer empty: the
+    // caller sees "nothing available".
+    bool FillBuffer()
+    {
+        DropBuffer();
+        if (!MoveSystemPointer())
+            return false;
+        m_buffer.resize(kReadBufferSize);
+        DWORD n = 0;
+        if (!::ReadFile(m_handle.Get(), m_buffer.data(), static_cast<DWORD>(m_buffer.size()),
+                        &n, nullptr))
+            return false;
+        m_bufferStart = m_position;
+        m_bufferLength = n;
+        return true;
+    }
+
+    void DropBuffer() { m_bufferLength = 0; }
+
+    Handle m_handle;
+    FileOffset m_position = 0;
+    std::vector<unsigned char> m_buffer;
+    FileOffset m_bufferStart = 0;
+    std::size_t m_bufferLength = 0;
+};
+
+// A regular file is a disk file (not a console, the NUL device, a pipe or a socket:
+// GetFileType) that is neither a directory nor a device by its attributes. The check is
+// made on the open handle, not on the name, which can change between a check and an open.
+bool IsRegularFile(HANDLE handle)
+{
+    if (::GetFileType(handle) != FILE_TYPE_DISK)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info))
+        return false;
+    return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// Without FILE_FLAG_BACKUP_SEMANTICS CreateFileA opens no directory; the check above
+// stands behind it all the same.
+std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD access,
+                                                 DWORD share, DWORD disposition)
+{
+    Handle handle(::CreateFileA(path.c_str(), access, share, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.IsOpen() || !IsRegularFile(handle.Get()))
+        return nullptr;
+    return std::make_unique<Win32FileHandle>(handle.Release());
+}
+
+}  // namespace
+
+std::unique_ptr<AudioFileHandle> Win32FileSystem::OpenForAnalysis(const std::string& path)
+{
+    return OpenRegularFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+}
+
+std::unique_ptr<AudioFileHandle> Win32FileSystem::OpenForTagWriting(const std::string& path)
+{
+    return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+}
