@@ -5,6 +5,8 @@
 
 #include "MpegAudioFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "NativeFileSystem.h"
@@ -12,6 +14,71 @@
 namespace {
 
 constexpr std::int32_t kMaxSearchAttempts = 10000;
+constexpr std::size_t kHeaderSize = 4;
+
+// The resynchronising search reads this many bytes at a time and looks at every byte
+// position in them that still has four bytes behind it; the chunks overlap by three
+// bytes, so each position is examined exactly once, as it would be one read at a time.
+constexpr std::size_t kSearchChunkSize = 4096;
+
+// The four bytes are reversed and then taken as a little-endian word, which puts the
+// first byte of the file in the most significant place.
+std::uint32_t HeaderWordOf(const unsigned char* fileBytes)
+{
+    unsigned char bytes[kHeaderSize];
+    std::memcpy(bytes, fileBytes, sizeof bytes);
+    CMpegAudioFile::SwapBytes(bytes, sizeof bytes);
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8
+         | static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// The first of the `positions` byte positions of `chunk` (each with four bytes behind
+// it) that holds a frame sync, or `positions` when none does. A sync starts with 0xFF,
+// which memchr finds far faster than a test at every byte.
+std::size_t FirstSyncIn(const unsigned char* chunk, std::size_t positions)
+{
+    for (std::size_t i = 0; i < positions; ++i) {
+        const void* ff = std::memchr(chunk + i, 0xFF, positions - i);
+        if (ff == nullptr)
+            break;
+        i = static_cast<std::size_t>(static_cast<const unsigned char*>(ff) - chunk);
+        if (frame_header::HasFrameSync(HeaderWordOf(chunk + i)))
+            return i;
+    }
+    return positions;
+}
+
+// Examines the next `positions` byte positions from the current one for a frame sync, a
+// chunk at a time. On success `header` holds the word and the position is just past it.
+// On failure the position is where reading one position at a time would have left it:
+// at the end of the file, or four bytes past the last position examined.
+bool SearchForward(AudioFileHandle& file, std::uint32_t& header, std::int32_t positions)
+{
+    unsigned char chunk[kSearchChunkSize];
+    auto left = static_cast<std::size_t>(positions);
+    while (left > 0) {
+        const std::size_t want = std::min(sizeof chunk, left + kHeaderSize - 1);
+        std::size_t got = 0;
+        if (!file.Read(chunk, want, got))
+            return false;
+        const std::size_t examinable = got >= kHeaderSize ? got - (kHeaderSize - 1) : 0;
+        const std::size_t at = FirstSyncIn(chunk, examinable);
+        if (at < examinable) {
+            header = HeaderWordOf(chunk + at);
+            file.SeekRelative(static_cast<FileOffset>(at + kHeaderSize)
+                              - static_cast<FileOffset>(got));
+            return true;
+        }
+        if (examinable > 0)
+            header = HeaderWordOf(chunk + examinable - 1);  // the last word tried
+        if (got < want)
+            return false;  // the last positions of the file have fewer than four bytes
+        left -= examinable;
+        if (left > 0)
+            file.SeekRelative(-static_cast<FileOffset>(kHeaderSize - 1));
+    }
+    return false;
+}
 
 // A leading ID3v2 tag: "ID3", two version bytes below 0xFF, a flags byte and a 28-bit
 // size in four bytes of 7 bits each, most significant first. The size excludes the
@@ -113,23 +180,16 @@ bool CMpegAudioFile::FindFrameHeader(AudioFileHandle& file, std::uint32_t& heade
     if (skip > 0)
         file.SeekRelative(skip);
 
-    for (std::int32_t attempts = 0;;) {
-        unsigned char bytes[4];
-        std::size_t got = 0;
-        if (!file.Read(bytes, sizeof bytes, got) || got < sizeof bytes)
-            return false;
-        // The bytes are reversed and then taken as a little-endian word, which puts the
-        // first byte of the file in the most significant place.
-        SwapBytes(bytes, sizeof bytes);
-        header = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8
-               | static_cast<std::uint32_t>(bytes[2]) << 16
-               | static_cast<std::uint32_t>(bytes[3]) << 24;
-        if (frame_header::HasFrameSync(header))
-            return true;
-        if (++attempts > kMaxSearchAttempts)
-            return false;
-        file.SeekRelative(-3);  // one byte further than the last try
-    }
+    // Where a frame says the next one starts, it nearly always does: one read.
+    unsigned char bytes[kHeaderSize];
+    std::size_t got = 0;
+    if (!file.Read(bytes, sizeof bytes, got) || got < sizeof bytes)
+        return false;
+    header = HeaderWordOf(bytes);
+    if (frame_header::HasFrameSync(header))
+        return true;
+    file.SeekRelative(-3);  // one byte further than the last try
+    return SearchForward(file, header, kMaxSearchAttempts);
 }
 
 bool CMpegAudioFile::Analyze(std::string fileName)

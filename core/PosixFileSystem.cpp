@@ -16,6 +16,9 @@ namespace {
 // in the processor's cache.
 constexpr std::size_t kReadBufferSize = 64 * 1024;
 
+// How far behind the position a load starts (see FillBuffer).
+constexpr FileOffset kLookBehind = 3;
+
 // Owns a descriptor; closes it on every path.
 class Descriptor {
 public:
@@ -71,7 +74,7 @@ public:
         bytesRead = 0;
         auto* out = static_cast<unsigned char*>(buffer);
         while (bytesRead < size) {
-            if (!IsBuffered(m_position) && !FillBuffer())
+            if (!IsBuffered(m_position) && !BufferReachesPast(m_position) && !FillBuffer())
                 return false;
             const std::size_t available = BufferedBytesFrom(m_position);
             if (available == 0)
@@ -135,36 +138,54 @@ private:
         return m_bufferLength - static_cast<std::size_t>(position - m_bufferStart);
     }
 
+    // The last load came back short: the buffer runs to the end of the file, so any
+    // position from its start on is either in it or at or past the end, and needs no
+    // new load to tell which.
+    bool BufferReachesPast(FileOffset position) const
+    {
+        return m_bufferReachesEnd && position >= m_bufferStart;
+    }
+
     const unsigned char* BufferedData(FileOffset position) const
     {
         return m_buffer.data() + (position - m_bufferStart);
     }
 
-    // Loads the buffer from the current position. A read of 0 bytes (end of file) leaves
-    // the buffer empty, which the caller sees as "nothing available".
+    // Loads the buffer from a few bytes behind the current position: a header read that
+    // straddles the buffer's end is followed by the search's step back of three bytes,
+    // which then stays in the buffer instead of costing a second load. A read of 0 bytes
+    // (end of file) leaves nothing available at the position, which the caller sees as
+    // the end.
     bool FillBuffer()
     {
         m_buffer.resize(kReadBufferSize);
+        const FileOffset start = std::max<FileOffset>(0, m_position - kLookBehind);
         ssize_t n;
         do {
-            n = ::pread(m_fd.Get(), m_buffer.data(), m_buffer.size(), m_position);
+            n = ::pread(m_fd.Get(), m_buffer.data(), m_buffer.size(), start);
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
             DropBuffer();
             return false;
         }
-        m_bufferStart = m_position;
+        m_bufferStart = start;
         m_bufferLength = static_cast<std::size_t>(n);
+        m_bufferReachesEnd = m_bufferLength < m_buffer.size();
         return true;
     }
 
-    void DropBuffer() { m_bufferLength = 0; }
+    void DropBuffer()
+    {
+        m_bufferLength = 0;
+        m_bufferReachesEnd = false;
+    }
 
     Descriptor m_fd;
     FileOffset m_position = 0;
     std::vector<unsigned char> m_buffer;
     FileOffset m_bufferStart = 0;
     std::size_t m_bufferLength = 0;
+    bool m_bufferReachesEnd = false;
 };
 
 // Opens without blocking (a FIFO would wait for a writer), refuses anything that is not
