@@ -3,7 +3,7 @@
 # The version resource, so that Explorer's file properties show the program's version.
 if(TARGET quorvane-cli)
   enable_language(RC)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/quorvane-cli.rc.in
+  configure_file(${PROJECT_SOURCE_DIR}/cli/quorvane-cli.rc.in
                  ${CMAKE_BINARY_DIR}/cli/quorvane-cli.rc @ONLY)
   target_sources(quorvane-cli PRIVATE ${CMAKE_BINARY_DIR}/cli/quorvane-cli.rc)
   add_test(NAME WindowsVersionResource
@@ -11,10 +11,4 @@ if(TARGET quorvane-cli)
                    -DEXECUTABLE=$<TARGET_FILE:quorvane-cli> -DVERSION=${PROJECT_VERSION}
                    -P ${PROJECT_SOURCE_DIR}/cmake/windows/CheckVersionResource.cmake)
   set_tests_properties(WindowsVersionResource PROPERTIES LABELS cli)
-endif()
-
-# The test fixtures make temporary directories with mkdtemp, which MinGW lacks.
-if(TARGET quorvane_test_support)
-  target_compile_options(quorvane_test_support PRIVATE
-    -include ${PROJECT_SOURCE_DIR}/cmake/windows/mkdtemp.h)
 endif()

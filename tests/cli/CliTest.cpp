@@ -3,12 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <sstream>
@@ -39,6 +49,82 @@ std::string ReadText(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string WithLf(std::string text)
+{
+    std::string::size_type at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos)
+        text.erase(at, 1);
+    return text;
+}
+
+#ifdef _WIN32
+// One argument quoted the way the C runtime's start-up splits a command line: inside
+// quotes, backslashes stand for themselves except before a quote, where they are doubled.
+std::string QuotedArgument(const std::string& arg)
+{
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+}
+
+HANDLE InheritableOutputFile(const std::string& path)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs the binary with `args` (no shell in between), its output caught in files. The
+// program writes "\r\n" for each line end on Windows; the checks are written with "\n".
+RunResult RunCli(std::vector<std::string> args)
+{
+    const fixtures::TempDir capture;
+    const std::string outPath = capture.File("stdout");
+    const std::string errPath = capture.File("stderr");
+    std::string commandLine = QuotedArgument(QUORVANE_CLI_PATH);
+    for (const std::string& arg : args)
+        commandLine += " " + QuotedArgument(arg);
+
+    RunResult result;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = InheritableOutputFile(outPath);
+    startup.hStdError = InheritableOutputFile(errPath);
+    PROCESS_INFORMATION process{};
+    const BOOL started = startup.hStdOutput != INVALID_HANDLE_VALUE
+        && startup.hStdError != INVALID_HANDLE_VALUE
+        && ::CreateProcessA(QUORVANE_CLI_PATH, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                            nullptr, nullptr, &startup, &process);
+    for (const HANDLE h : {startup.hStdOutput, startup.hStdError})
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+    if (!started)
+        return result;
+    DWORD status = 0;
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    const BOOL exited = ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    if (!exited)
+        return result;
+    result.status = static_cast<int>(status);
+    result.out = WithLf(ReadText(outPath));
+    result.err = WithLf(ReadText(errPath));
+    return result;
+}
+#else
 // Runs the binary with `args` (no shell in between), its output caught in files.
 RunResult RunCli(std::vector<std::string> args)
 {
@@ -70,13 +156,7 @@ RunResult RunCli(std::vector<std::string> args)
     return result;
 }
 
-std::string WithLf(std::string text)
-{
-    std::string::size_type at = 0;
-    while ((at = text.find("\r\n", at)) != std::string::npos)
-        text.erase(at, 1);
-    return text;
-}
+#endif
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
@@ -257,7 +337,7 @@ TEST_F(CliTest, JsonGivesOneObjectPerLineWithEveryField)
         objects.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_EQ(objects[0], nlohmann::json::parse(R"({
-        "path": ")" + good + R"(", "opened": true, "valid_data": true, "valid_tag": true,
+        "path": )" + nlohmann::json(good).dump() + R"(, "opened": true, "valid_data": true, "valid_tag": true,
         "frames": 1000, "length_seconds": 26,
         "version": {"number": 3, "name": "MPEG 1"}, "layer": 3, "crc": false,
         "bitrate_kbps": 128, "sample_rate_hz": 44100,
@@ -267,7 +347,8 @@ TEST_F(CliTest, JsonGivesOneObjectPerLineWithEveryField)
         "year": "2001", "comment": "Comment", "track": 7,
         "genre": {"index": 17, "name": "Rock"}})"));
     EXPECT_EQ(objects[1],
-              nlohmann::json::parse(R"({"path": ")" + missing + R"(", "opened": false})"));
+              nlohmann::json::parse(R"({"path": )" + nlohmann::json(missing).dump()
+                                    + R"(, "opened": false})"));
     EXPECT_EQ(objects[2]["valid_data"], false);
     EXPECT_EQ(objects[2]["valid_tag"], false);
     EXPECT_EQ(objects[2]["frames"], 0);
@@ -422,6 +503,33 @@ TEST_F(CliTest, RemoveCutsTheTagAndLeavesAnUntaggedFileAsItIs)
     EXPECT_EQ(run.status, 0);
 }
 
+#ifdef _WIN32
+constexpr int LOCK_SH = 1;
+constexpr int LOCK_EX = 2;
+
+// Holds a file open as another program using it would: a reader that lets others read
+// (LOCK_SH), or one that lets nobody in (LOCK_EX).
+class LockHeld {
+public:
+    LockHeld(const std::string& path, int operation)
+        : m_handle(::CreateFileA(path.c_str(), GENERIC_READ,
+                                 operation == LOCK_SH ? FILE_SHARE_READ : 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    LockHeld(const LockHeld&) = delete;
+    LockHeld& operator=(const LockHeld&) = delete;
+    ~LockHeld()
+    {
+        if (Locked())
+            ::CloseHandle(m_handle);
+    }
+    bool Locked() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+#else
 // Holds an advisory lock on a file, as another program using it would.
 class LockHeld {
 public:
@@ -442,6 +550,7 @@ private:
     int m_fd;
     bool m_locked = false;
 };
+#endif
 
 TEST_F(CliTest, AFileInUseIsReportedAndTheOthersAreStillWritten)
 {

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,10 +142,23 @@ Bytes Zeros(std::size_t n)
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary directory");
-    m_path = pattern;
+    // A name no other test run uses: the time, a count, and a check that it is new
+    // (create_directory says false for a name that exists).
+    static unsigned counter = 0;
+    const auto base = std::filesystem::temp_directory_path();
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto path = base / ("quorvane-test-" + std::to_string(stamp) + "-"
+                                  + std::to_string(++counter));
+        std::error_code error;
+        if (std::filesystem::create_directory(path, error)) {
+            m_path = path.string();
+            return;
+        }
+        if (error)
+            break;
+    }
+    throw std::runtime_error("cannot make a temporary directory");
 }
 
 TempDir::~TempDir()
