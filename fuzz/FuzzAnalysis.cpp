@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes, as a file on disk, to the analysis, the report and the tag
 // writer, and stops at the first thing that must never happen:
 //   - the analysis of a regular file fails, or VALID_DATA disagrees with the frame count;
-//   - the real file system and the in-memory one give different results;
+//   - the real file system and the in-memory one give different results, or the walk
+//     differs from the plain one-position-at-a-time walk of ReferenceWalk.h;
 //   - a header position is examined twice, or a file of n bytes costs more than n + 1
 //     header reads;
 //   - the report is not the fourteen lines that start with the file's name;
@@ -24,6 +25,7 @@
 #include "MpegAudioFile.h"
 #include "PosixFileSystem.h"
 #include "ReadRecorder.h"
+#include "ReferenceWalk.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ CMpegAudioFile AnalyzeOnDisk(const std::string& path, const Bytes& input)
     Check(file.Analyze(path, recorded), "the analysis of a regular file succeeds");
     Check(((file.m_nValidity & VALID_DATA) != 0) == (file.m_nFrames > 0),
           "VALID_DATA is set exactly when frames were counted");
-    Check(hostile::KeepsWorkBound(recorded.HeaderReadPositions(), input.size()),
+    Check(hostile::KeepsWorkBound(recorded.SearchReads(), input.size()),
           "each position is examined once, at most n + 1 header reads");
 
     fixtures::MemoryFileSystem memory;
@@ -97,6 +99,8 @@ CMpegAudioFile AnalyzeOnDisk(const std::string& path, const Bytes& input)
     CMpegAudioFile inMemory;
     Check(inMemory.Analyze(path, memory), "the in-memory analysis succeeds");
     Check(SameAnalysis(file, inMemory), "the disk and the in-memory analysis agree");
+    Check(reference::Agrees(file, reference::Walker(input).Run()),
+          "the walk agrees with the plain one");
     return file;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// A file system that passes every call to another one and notes where each read began
-// and how many bytes it asked for. The frame search asks for 4 bytes at a time, so the
-// reads of 4 bytes are its header reads; the tag reads ask for 128, the ID3v2 probe 10.
+// A file system that passes every call to another one and notes every read: where it
+// began, what it asked for and what it got. Two reads of an analysis are not part of
+// the frame search: the look for an ID3v2 tag (the first read, 10 bytes at the start)
+// and the tag read that follows a seek from the end. Every other read is the search's,
+// whether it reads one header's four bytes or a stretch of positions at once.
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,7 +19,11 @@ namespace hostile {
 struct RecordedRead {
     FileOffset position;
     std::size_t size;
+    std::size_t got;
+    bool ofTag;  // follows a seek from the end, or looks for the ID3v2 tag
 };
+
+constexpr std::size_t kId3v2ProbeSize = 10;
 
 class RecordedHandle final : public AudioFileHandle {
 public:
@@ -24,11 +31,19 @@ public:
         : m_inner(std::move(inner)), m_reads(reads) {}
 
     bool SeekRelative(FileOffset distance) override { return m_inner->SeekRelative(distance); }
-    bool SeekFromEnd(FileOffset distance) override { return m_inner->SeekFromEnd(distance); }
+    bool SeekFromEnd(FileOffset distance) override
+    {
+        m_afterSeekFromEnd = true;
+        return m_inner->SeekFromEnd(distance);
+    }
     bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
     {
-        m_reads.push_back({m_inner->Position(), size});
-        return m_inner->Read(buffer, size, bytesRead);
+        const FileOffset position = m_inner->Position();
+        const bool probe = m_firstRead && position == 0 && size == kId3v2ProbeSize;
+        const bool ok = m_inner->Read(buffer, size, bytesRead);
+        m_reads.push_back({position, size, bytesRead, m_afterSeekFromEnd || probe});
+        m_firstRead = false;
+        return ok;
     }
     bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
     {
@@ -41,6 +56,8 @@ public:
 private:
     std::unique_ptr<AudioFileHandle> m_inner;
     std::vector<RecordedRead>& m_reads;
+    bool m_firstRead = true;
+    bool m_afterSeekFromEnd = false;
 };
 
 class ReadRecordingFileSystem final : public AudioFileSystem {
@@ -58,15 +75,15 @@ public:
         return Wrap(m_inner.OpenForTagWriting(path));
     }
 
-    // Where each header read began, in order.
-    std::vector<FileOffset> HeaderReadPositions() const
+    // The frame search's reads, in order.
+    std::vector<RecordedRead> SearchReads() const
     {
-        std::vector<FileOffset> positions;
+        std::vector<RecordedRead> search;
         for (const RecordedRead& r : reads) {
-            if (r.size == 4)
-                positions.push_back(r.position);
+            if (!r.ofTag)
+                search.push_back(r);
         }
-        return positions;
+        return search;
     }
 
 private:
@@ -80,18 +97,28 @@ private:
     AudioFileSystem& m_inner;
 };
 
-// The bound the walk keeps: every header read starts further on than the one before
-// (no position is examined twice), and there are at most n + 1 of them in a file of
-// n bytes (each position once, and one read that meets the end).
-inline bool KeepsWorkBound(const std::vector<FileOffset>& headerReads, std::size_t fileSize)
+// The bound the walk keeps: each read of the search starts further on than the one
+// before, so no position is examined twice, whether a read covers one position (four
+// bytes) or many; in a file of n bytes that makes at most n + 1 reads (each position
+// once, and one that meets the end).
+inline bool KeepsWorkBound(const std::vector<RecordedRead>& searchReads, std::size_t fileSize)
 {
-    if (headerReads.size() > fileSize + 1)
+    if (searchReads.size() > fileSize + 1)
         return false;
-    for (std::size_t i = 1; i < headerReads.size(); ++i) {
-        if (headerReads[i] <= headerReads[i - 1])
+    for (std::size_t i = 1; i < searchReads.size(); ++i) {
+        if (searchReads[i].position <= searchReads[i - 1].position)
             return false;
     }
     return true;
+}
+
+// One past the last byte the search read.
+inline FileOffset SearchReadEnd(const std::vector<RecordedRead>& searchReads)
+{
+    FileOffset end = 0;
+    for (const RecordedRead& r : searchReads)
+        end = std::max(end, r.position + static_cast<FileOffset>(r.got));
+    return end;
 }
 
 }  // namespace hostile

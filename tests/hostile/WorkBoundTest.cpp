@@ -72,7 +72,7 @@ void CheckBound(AudioFileSystem& files, const std::string& path, const BoundCase
     CMpegAudioFile file;
     ASSERT_TRUE(file.Analyze(path, recorded));
     EXPECT_EQ(c.frames, file.m_nFrames);
-    const std::vector<FileOffset> reads = recorded.HeaderReadPositions();
+    const std::vector<RecordedRead> reads = recorded.SearchReads();
     EXPECT_LE(reads.size(), c.bytes.size() + 1);
     EXPECT_TRUE(KeepsWorkBound(reads, c.bytes.size())) << "a position was examined twice";
 }
@@ -97,16 +97,17 @@ TEST(WorkBound, EachPositionAtMostOnceOnDisk)
     }
 }
 
-// A search that finds nothing still ends, having tried its start and the 10000
-// positions after it: 10001 header reads.
-TEST(WorkBound, FruitlessSearchTriesTenThousandAndOnePositions)
+// A search that finds nothing ends having examined its start and the 10000 positions
+// after it: the last of them, 10000, needs the bytes up to 10003, and nothing further
+// is read.
+TEST(WorkBound, FruitlessSearchReadsTenThousandAndOnePositions)
 {
     fixtures::MemoryFileSystem files;
     files.files["file.mp3"] = fixtures::Zeros(20000);
     ReadRecordingFileSystem recorded(files);
     CMpegAudioFile file;
     ASSERT_TRUE(file.Analyze("file.mp3", recorded));
-    EXPECT_EQ(10001u, recorded.HeaderReadPositions().size());
+    EXPECT_EQ(10004, SearchReadEnd(recorded.SearchReads()));
 }
 
 }  // namespace
