@@ -1,0 +1,12 @@
+// The program: its one application object, and the entry point that hands over to the
+// layer's start-up.
+
+#include "TagToolApp.h"
+
+// Constructed during static initialisation, before main; it touches nothing of Qt.
+CTagToolApp theApp;
+
+int main(int argc, char* argv[])
+{
+    return AfxWinMain(argc, argv);
+}

@@ -1,0 +1,164 @@
+#include "TagToolDlg.h"
+
+#include <iterator>
+
+#include "Genres.h"
+#include "InfoReport.h"
+#include "MpegAudioFile.h"
+#include "Resource.h"
+#include "WinApp.h"
+
+namespace {
+
+constexpr const char* kOpenHint = "Open an MP3 file to see its information.";
+constexpr const char* kWriteError = "*Error* while writing the ID3... oops :(";
+constexpr const char* kRemoveQuestion = "Are you sure you want to permanently delete the ID3v1??";
+constexpr const char* kFileFilter = "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||";
+
+}  // namespace
+
+CTagToolDlg::CTagToolDlg(CWnd* pParent)
+    : CDialog(IDD_MAIN_DIALOG, pParent),
+      m_nTrack(0),
+      m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME)
+                                     : AfxGetResources().FindIcon(IDR_MAINFRAME))
+{
+}
+
+const MessageMap* CTagToolDlg::GetMessageMap() const
+{
+    static const MessageMapEntry kEntries[] = {
+        MapClicked(IDC_BROWSE, &CTagToolDlg::OnBrowse),
+        MapEditChange(IDC_FILE_PATH, &CTagToolDlg::OnChangeFilePath),
+        MapClicked(IDC_SAVE_TAG, &CTagToolDlg::OnSaveTag),
+        MapClicked(IDC_REMOVE_TAG, &CTagToolDlg::OnRemoveTag),
+    };
+    static const MessageMap kMap{CDialog::GetMessageMap(), kEntries, std::size(kEntries)};
+    return &kMap;
+}
+
+void CTagToolDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_GENRE, m_cbGenre);
+    DDX_Text(pDX, IDC_FILE_PATH, m_strFilePath);
+    DDX_Text(pDX, IDC_INFO, m_strInfo);
+    DDX_Text(pDX, IDC_TITLE, m_strTitle);
+    DDX_Text(pDX, IDC_TRACK, m_nTrack);
+    DDX_Text(pDX, IDC_ARTIST, m_strArtist);
+    DDX_Text(pDX, IDC_ALBUM, m_strAlbum);
+    DDX_Text(pDX, IDC_COMMENT, m_strComment);
+    DDX_Text(pDX, IDC_YEAR, m_strYear);
+}
+
+BOOL CTagToolDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    m_strInfo = kOpenHint;
+    UpdateData(FALSE);
+
+    FillGenreList();
+    return TRUE;
+}
+
+void CTagToolDlg::FillGenreList()
+{
+    // Item 0 is "no genre", so item k is genre k - 1.
+    m_cbGenre.AddString("");
+    for (int i = 0; i < g_genreCount; ++i)
+        m_cbGenre.AddString(g_genreNames[i]);
+}
+
+void CTagToolDlg::SelectGenre(int genre)
+{
+    m_cbGenre.SetCurSel(genre >= 0 && genre < g_genreCount ? genre + 1 : 0);
+}
+
+int CTagToolDlg::SelectedGenre() const
+{
+    const int item = m_cbGenre.GetCurSel();
+    return item >= 1 ? item - 1 : GENRE_NONE;
+}
+
+void CTagToolDlg::OnChangeFilePath()
+{
+    if (!UpdateData(TRUE))
+        return;
+
+    CMpegAudioFile file("");
+    bool opened = false;
+    {
+        CWaitCursor wait;
+        opened = file.Analyze(m_strFilePath, *m_pFiles);
+    }
+    if (opened) {
+        m_strTitle = file.GetTitle();
+        m_strArtist = file.GetArtist();
+        m_strAlbum = file.GetAlbum();
+        m_strComment = file.GetComment();
+        m_strYear = file.GetYear();
+        m_nTrack = file.m_nTrack;
+        SelectGenre(file.m_nGenre);
+    } else {
+        m_strTitle.clear();
+        m_strArtist.clear();
+        m_strAlbum.clear();
+        m_strComment.clear();
+        m_strYear.clear();
+        m_nTrack = 0;
+        m_cbGenre.SetCurSel(-1);
+    }
+    m_strInfo = BuildInfoReport(file, opened, m_strFilePath);
+
+    // Writing the path back raises no second analysis: the exchange holds notifications.
+    UpdateData(FALSE);
+}
+
+void CTagToolDlg::OnBrowse()
+{
+    CFileDialog dialog(TRUE, "mp3", nullptr, OFN_HIDEREADONLY, kFileFilter, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_strFilePath = dialog.GetPathName();
+    UpdateData(FALSE);
+    // The chosen file is analysed here, once, whether or not its path is new.
+    OnChangeFilePath();
+}
+
+void CTagToolDlg::OnSaveTag()
+{
+    if (!UpdateData(TRUE))
+        return;
+
+    CMpegAudioFile file("");
+    file.SetTitle(m_strTitle);
+    file.SetArtist(m_strArtist);
+    file.SetAlbum(m_strAlbum);
+    file.SetComment(m_strComment);
+    file.m_nTrack = m_nTrack;
+    file.SetYear(m_strYear);
+    file.m_nGenre = SelectedGenre();
+
+    bool written = false;
+    {
+        CWaitCursor wait;
+        written = file.WriteTag(m_strFilePath, false, *m_pFiles);
+    }
+    if (!written)
+        AfxMessageBox(kWriteError, MB_OK | MB_ICONEXCLAMATION);
+
+    OnChangeFilePath();
+}
+
+void CTagToolDlg::OnRemoveTag()
+{
+    CMpegAudioFile file("");
+    if (AfxMessageBox(kRemoveQuestion, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        return;
+
+    // The path of the last exchange: the controls are not read again first.
+    file.WriteTag(m_strFilePath, true, *m_pFiles);
+
+    OnChangeFilePath();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The main dialog: the user names an MPEG audio file, reads the report of its frames
+// and tag, edits the ID3v1 fields, and saves or removes the tag. Every command works on
+// the file named in the path box at that moment, through a fresh CMpegAudioFile.
+
+#include <string>
+
+#include "Controls.h"
+#include "NativeFileSystem.h"
+#include "Wnd.h"
+
+class AudioFileSystem;
+
+class CTagToolDlg : public CDialog {
+public:
+    explicit CTagToolDlg(CWnd* pParent = nullptr);
+
+    // The files the commands read and write: the platform's own unless a host (a test,
+    // a benchmark) brings another. `files` must outlive the dialog's use of it.
+    void UseFileSystem(AudioFileSystem& files) { m_pFiles = &files; }
+
+    CComboBox m_cbGenre;
+    std::string m_strFilePath;
+    std::string m_strInfo;
+    std::string m_strTitle;
+    int m_nTrack;
+    std::string m_strArtist;
+    std::string m_strAlbum;
+    std::string m_strComment;
+    std::string m_strYear;
+    HICON m_hIcon;
+
+    // Command handlers; the message map routes the controls' notifications to them, and
+    // the other handlers call OnChangeFilePath directly to show the file as it now is.
+    void OnChangeFilePath();
+    void OnBrowse();
+    void OnSaveTag();
+    void OnRemoveTag();
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    const MessageMap* GetMessageMap() const override;
+
+private:
+    void FillGenreList();
+    void SelectGenre(int genre);
+    int SelectedGenre() const;
+
+    NativeFileSystem m_nativeFiles;
+    AudioFileSystem* m_pFiles = &m_nativeFiles;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The Qt window of a running dialog (private to the layer): builds the controls of a
+// template at their pixel places, and hands the window's events to its CWnd.
+
+#include <map>
+#include <vector>
+
+#include <QDialog>
+#include <QPoint>
+#include <QSize>
+
+#include "Resources.h"
+
+class CWnd;
+
+// The dialog font's base units: average character width and height in pixels.
+QSize DialogBaseUnits(const QFont& font);
+// A template rectangle in pixels.
+QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy);
+
+class CDialogWindow final : public QDialog {
+public:
+    CDialogWindow(CWnd& owner, const DialogTemplate& dialog, QWidget* parent);
+
+    QWidget* Control(int id) const;
+    const ControlTemplate* ControlInfo(int id) const;
+    QWidget* FirstTabStop() const;
+
+    // The control's text, line ends of a multi-line edit as CR LF.
+    QString ControlText(int id) const;
+    void SetControlText(int id, const QString& text);
+
+    // Set while EndDialog closes the window, so that closing is not taken for the close box.
+    void SetEnding(bool ending) { m_bEnding = ending; }
+
+    void DefaultPaint(QPaintEvent* event) { QDialog::paintEvent(event); }
+
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct Entry {
+        QWidget* widget;
+        const ControlTemplate* info;
+    };
+
+    QWidget* MakeControl(const ControlTemplate& control);
+    void SetMnemonicBuddies(const DialogTemplate& dialog, const std::vector<QWidget*>& widgets);
+    void ConnectNotifications(const ControlTemplate& control, QWidget* widget);
+
+    CWnd& m_owner;
+    std::map<int, Entry> m_controls;
+    QWidget* m_pFirstTabStop = nullptr;
+    bool m_bEnding = false;
+};

@@ -1,0 +1,87 @@
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "Prompts.h"
+#include "Resources.h"
+#include "TextForm.h"
+
+namespace {
+
+QMessageBox::Icon IconOf(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::StandardButtons ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNOCANCEL:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+int AnswerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDCANCEL;
+    }
+}
+
+}  // namespace
+
+int CQtPrompts::MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                           UINT type)
+{
+    QMessageBox box(IconOf(type), BytesToText(caption, TextForm::Ansi),
+                    BytesToText(text, TextForm::Ansi), ButtonsOf(type), parent);
+    return AnswerOf(box.exec());
+}
+
+bool CQtPrompts::ChooseFile(QWidget* parent, const FileDialogRequest& request,
+                            std::string& path)
+{
+    QFileDialog dialog(parent, BytesToText(request.title, TextForm::Ansi));
+    dialog.setAcceptMode(request.openFileDialog ? QFileDialog::AcceptOpen
+                                                : QFileDialog::AcceptSave);
+    // Without OFN_FILEMUSTEXIST a typed name of a file that does not exist is accepted.
+    dialog.setFileMode((request.flags & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile
+                                                                 : QFileDialog::AnyFile);
+    QStringList filters;
+    for (const std::string& filter : request.nameFilters)
+        filters << BytesToText(filter, TextForm::Ansi);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!request.defaultExt.empty())
+        dialog.setDefaultSuffix(BytesToText(request.defaultExt, TextForm::Ansi));
+    if (!request.fileName.empty())
+        dialog.selectFile(BytesToText(request.fileName, TextForm::FileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = TextToBytes(dialog.selectedFiles().constFirst(), TextForm::FileName);
+    return true;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Resources as data: dialog templates, string table and icons, looked up by number the
+// way a Windows program finds them in its own module. The program defines
+// AfxGetModuleResources() beside its templates; a test may put another table in its
+// place through CWinApp::SetResources.
+//
+// A dialog template gives each control's rectangle in dialog units: a horizontal unit
+// is a quarter of the dialog font's average character width, a vertical unit an eighth
+// of its height. The layer turns them into pixels when it builds the window.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Afx.h"
+
+enum class ControlKind {
+    Static,    // a line of text
+    Icon,      // a static picture: the icon resource `iconId`, at its own size
+    Edit,      // single-line, or multi-line with ES_MULTILINE
+    Button,    // push button
+    ComboBox,  // drop-down list
+};
+
+// Control and window styles. The bits are ours; the names say what each asks for.
+constexpr DWORD WS_TABSTOP = 1u << 0;
+constexpr DWORD WS_GROUP = 1u << 1;
+constexpr DWORD WS_BORDER = 1u << 2;
+constexpr DWORD WS_VSCROLL = 1u << 3;
+constexpr DWORD ES_AUTOHSCROLL = 1u << 4;
+constexpr DWORD ES_MULTILINE = 1u << 5;
+constexpr DWORD ES_READONLY = 1u << 6;
+constexpr DWORD ES_WANTRETURN = 1u << 7;
+constexpr DWORD BS_DEFPUSHBUTTON = 1u << 8;
+constexpr DWORD CBS_DROPDOWNLIST = 1u << 9;
+constexpr DWORD CBS_SORT = 1u << 10;
+constexpr DWORD SS_NOPREFIX = 1u << 11;
+
+constexpr DWORD DS_MODALFRAME = 1u << 16;
+constexpr DWORD WS_POPUP = 1u << 17;
+constexpr DWORD WS_CAPTION = 1u << 18;
+constexpr DWORD WS_SYSMENU = 1u << 19;
+constexpr DWORD WS_VISIBLE = 1u << 20;
+constexpr DWORD WS_MINIMIZEBOX = 1u << 21;
+constexpr DWORD WS_MAXIMIZEBOX = 1u << 22;
+constexpr DWORD WS_THICKFRAME = 1u << 23;
+constexpr DWORD WS_EX_APPWINDOW = 1u << 24;
+
+// How a control's text meets the bytes the program holds.
+enum class TextForm {
+    Ansi,      // Windows-1252, one character per byte; an edit takes only such characters
+    FileName,  // the local 8-bit encoding of file names
+};
+
+struct ControlTemplate {
+    int id;  // -1 for controls the program never addresses
+    ControlKind kind;
+    const char* text;
+    DWORD style;
+    int x, y, cx, cy;
+    TextForm form = TextForm::Ansi;
+    int iconId = 0;  // ControlKind::Icon only
+};
+
+struct DialogTemplate {
+    int id;
+    const char* caption;
+    DWORD style;
+    int cx, cy;
+    int pointSize;
+    const char* fontName;
+    const ControlTemplate* controls;  // in tab order
+    std::size_t controlCount;
+};
+
+struct StringResource {
+    int id;
+    const char* text;
+};
+
+// An icon group: the same picture at 32x32 and at 16x16, as XPM text.
+struct IconResource {
+    int id;
+    const char* const* image32;
+    const char* const* image16;
+};
+
+struct ResourceTable {
+    const DialogTemplate* const* dialogs;
+    std::size_t dialogCount;
+    const StringResource* strings;
+    std::size_t stringCount;
+    const IconResource* icons;
+    std::size_t iconCount;
+
+    const DialogTemplate* FindDialog(int id) const;
+    const char* FindString(int id) const;  // nullptr when missing
+    const IconResource* FindIcon(int id) const;
+};
+
+// Defined by the program, next to its templates.
+const ResourceTable& AfxGetModuleResources();
+
+// The table in use: the application object's replacement if it has one, else the
+// program's own.
+const ResourceTable& AfxGetResources();

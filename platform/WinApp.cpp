@@ -1,0 +1,120 @@
+#include "WinApp.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "Prompts.h"
+#include "Resources.h"
+
+namespace {
+
+// The one pointer to the application object, set by its constructor.
+CWinApp* s_pApp = nullptr;
+
+std::string ExecutableName()
+{
+    // Qt's default application name is the executable's file name.
+    return QCoreApplication::applicationName().toStdString();
+}
+
+}  // namespace
+
+CWinApp::CWinApp(const char* appName)
+{
+    if (appName != nullptr)
+        m_strAppName = appName;
+    if (s_pApp == nullptr)
+        s_pApp = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (s_pApp == this)
+        s_pApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
+
+int CWinApp::ExitInstance()
+{
+    return 0;
+}
+
+void CWinApp::OnHelp()
+{
+}
+
+BOOL CWinApp::Enable3dControls()
+{
+    return TRUE;
+}
+
+HICON CWinApp::LoadIcon(UINT id) const
+{
+    return AfxGetResources().FindIcon(static_cast<int>(id));
+}
+
+CWinApp* AfxGetApp()
+{
+    return s_pApp;
+}
+
+void AfxNameApplication(CWinApp& app)
+{
+    if (app.m_strAppName.empty())
+        app.m_strAppName = ExecutableName();
+}
+
+int AfxWinMain(int argc, char* argv[])
+{
+    QApplication qtApp(argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return 1;
+    AfxNameApplication(*app);
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    QApplication::exec();
+    return app->ExitInstance();
+}
+
+void AfxEnableControlContainer()
+{
+}
+
+int AfxMessageBox(const std::string& text, UINT type)
+{
+    const CWinApp* app = AfxGetApp();
+    const std::string caption =
+        app != nullptr && !app->GetAppName().empty() ? app->GetAppName() : ExecutableName();
+    CQtPrompts fallback;
+    return AfxGetPrompts(fallback).MessageBox(QApplication::activeWindow(), text, caption,
+                                              type);
+}
+
+std::string AfxLoadString(UINT id)
+{
+    const char* text = AfxGetResources().FindString(static_cast<int>(id));
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+CPrompts& AfxGetPrompts(CQtPrompts& fallback)
+{
+    const CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->GetPrompts() != nullptr)
+        return *app->GetPrompts();
+    return fallback;
+}
+
+CWaitCursor::CWaitCursor()
+{
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+CWaitCursor::~CWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}

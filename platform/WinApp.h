@@ -1,0 +1,84 @@
+#pragma once
+// The application object and the start-up that runs it. The program defines exactly one
+// object derived from CWinApp at namespace scope; its constructor runs before main and
+// touches nothing of Qt. AfxWinMain then makes the Qt application, names the program
+// after its executable, and calls InitInstance; when that returns FALSE the program
+// ends without a message loop of its own.
+
+#include <string>
+
+#include "Afx.h"
+#include "MessageMap.h"
+
+class CPrompts;
+class CWnd;
+struct ResourceTable;
+
+class CWinApp : public CCmdTarget {
+public:
+    // `appName` null: the program's name is its executable's name.
+    explicit CWinApp(const char* appName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+
+    // The standard help handler. No help file comes with the program on this platform,
+    // so it shows nothing and changes nothing.
+    void OnHelp();
+
+    // Three-dimensional control drawing: Qt always draws its controls in the style of the
+    // desktop, so there is nothing to switch on.
+    BOOL Enable3dControls();
+
+    HICON LoadIcon(UINT id) const;
+
+    const std::string& GetAppName() const { return m_strAppName; }
+
+    // Replaces the message boxes and file dialog (nullptr: the real Qt dialogs).
+    void SetPrompts(CPrompts* prompts) { m_pPrompts = prompts; }
+    CPrompts* GetPrompts() const { return m_pPrompts; }
+
+    // Replaces the program's resource table (nullptr: the program's own).
+    void SetResources(const ResourceTable* resources) { m_pResources = resources; }
+    const ResourceTable* GetResources() const { return m_pResources; }
+
+    CWnd* m_pMainWnd = nullptr;
+
+private:
+    friend int AfxWinMain(int argc, char* argv[]);
+    friend void AfxNameApplication(CWinApp& app);
+
+    std::string m_strAppName;
+    CPrompts* m_pPrompts = nullptr;
+    const ResourceTable* m_pResources = nullptr;
+};
+
+// The application object, or nullptr before it is constructed and after it is destroyed.
+CWinApp* AfxGetApp();
+
+// The start-up: makes the Qt application, runs InitInstance of the application object,
+// and returns the program's exit status.
+int AfxWinMain(int argc, char* argv[]);
+
+// Gives an application object constructed without a name the executable's name; for
+// hosts that make their own Qt application (tests, benchmarks). Needs the Qt application.
+void AfxNameApplication(CWinApp& app);
+
+// There are no hosted controls on this platform: nothing to enable.
+void AfxEnableControlContainer();
+
+// A message box captioned with the application's name, through the prompts seam.
+int AfxMessageBox(const std::string& text, UINT type = MB_OK);
+
+// String `id` of the resource table; empty when the table has none.
+std::string AfxLoadString(UINT id);
+
+// Shows the wait cursor while it lives.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    ~CWaitCursor();
+};

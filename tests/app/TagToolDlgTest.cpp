@@ -1,0 +1,418 @@
+// The main dialog driven as a person drives it: typing into the path box key by key,
+// clicking its buttons, answering its message boxes and file dialog through the seam.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+
+#include "DialogHarness.h"
+#include "Fixtures.h"
+#include "Genres.h"
+#include "InfoReport.h"
+#include "Resource.h"
+#include "WinApp.h"
+
+using namespace apptest;
+using fixtures::Bytes;
+using fixtures::TagFields;
+
+namespace {
+
+constexpr const char* kWriteError = "*Error* while writing the ID3... oops :(";
+constexpr const char* kRemoveQuestion = "Are you sure you want to permanently delete the ID3v1??";
+constexpr const char* kAskInteger = "Please enter an integer.";
+
+class TagToolDlgTest : public ::testing::Test {
+protected:
+    FakePrompts prompts;
+    PromptsScope scope{prompts};
+    fixtures::TempDir dir;
+    MainDialog main;
+
+    std::string Caption() const { return AfxGetApp()->GetAppName(); }
+
+    std::string WriteTagged(const std::string& name, const TagFields& tag, int frames = 20)
+    {
+        return dir.Write(name, AudioFile(frames, &tag));
+    }
+};
+
+TEST_F(TagToolDlgTest, StartsWithTheHintAndAnEmptyForm)
+{
+    EXPECT_EQ(main.InfoText(), "Open an MP3 file to see its information.");
+    EXPECT_EQ(main.Text(IDC_FILE_PATH), "");
+    EXPECT_EQ(main.Text(IDC_TRACK), "0");
+    ASSERT_EQ(main.Genre()->count(), 1 + g_genreCount);
+    EXPECT_EQ(main.Genre()->itemText(0), "");
+    EXPECT_EQ(main.Genre()->itemText(1), "Blues");
+    EXPECT_EQ(main.Genre()->itemText(g_genreCount), "SynthPop");
+    EXPECT_EQ(main.Genre()->currentIndex(), -1);
+    EXPECT_EQ(main.dlg.GetSafeWidget()->windowTitle(), "Quorvane");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(TagToolDlgTest, TypingAPathAnalysesAfterEveryKeystroke)
+{
+    TagFields tag;
+    tag.title = "Tone";
+    const std::string path = WriteTagged("a.mp3", tag);
+
+    for (std::size_t n = 1; n <= path.size(); ++n) {
+        const std::string typed = path.substr(0, n);
+        SCOPED_TRACE(typed);
+        main.TypeInto(IDC_FILE_PATH, path.substr(n - 1, 1));
+        ASSERT_EQ(main.Text(IDC_FILE_PATH), typed);
+        if (n < path.size()) {
+            // A directory or a name that does not exist: the error line, fields cleared.
+            EXPECT_EQ(main.InfoText(), ErrorLine(typed));
+            EXPECT_EQ(main.Text(IDC_TITLE), "");
+            EXPECT_EQ(main.Text(IDC_TRACK), "0");
+            EXPECT_EQ(main.Genre()->currentIndex(), -1);
+        }
+    }
+    EXPECT_EQ(main.InfoText(), ReportFor(path));
+    EXPECT_EQ(main.Text(IDC_TITLE), "Tone");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(TagToolDlgTest, InfoBoxGivesBackTheReportBytes)
+{
+    TagFields tag;
+    tag.title = "Lines";
+    const std::string path = WriteTagged("lines.mp3", tag);
+    main.TypeInto(IDC_FILE_PATH, path);
+    ASSERT_TRUE(main.dlg.UpdateData(TRUE));
+    EXPECT_EQ(main.dlg.m_strInfo, ReportFor(path));
+    // Shown as lines, not as carriage returns.
+    EXPECT_EQ(main.Info()->document()->blockCount(), 14 + 1);
+}
+
+struct BrowseCase {
+    const char* name;
+    bool pathAlreadyTyped;
+};
+
+void PrintTo(const BrowseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BrowseTest : public TagToolDlgTest, public ::testing::WithParamInterface<BrowseCase> {
+};
+
+TEST_P(BrowseTest, AnalysesTheChosenFileExactlyOnce)
+{
+    TagFields tag;
+    tag.title = "Chosen";
+    tag.track = 4;
+    const std::string path = WriteTagged("chosen.mp3", tag);
+    CountingFileSystem files;
+    main.dlg.UseFileSystem(files);
+    if (GetParam().pathAlreadyTyped)
+        main.TypeInto(IDC_FILE_PATH, path);
+    files.analyses.clear();
+
+    prompts.chosenFiles.push_back(path);
+    main.Click(IDC_BROWSE);
+
+    EXPECT_EQ(files.analyses[path], 1);
+    EXPECT_EQ(files.analyses.size(), 1u);
+    EXPECT_EQ(main.Text(IDC_FILE_PATH), path);
+    EXPECT_EQ(main.Text(IDC_TITLE), "Chosen");
+    EXPECT_EQ(main.Text(IDC_TRACK), "4");
+    EXPECT_EQ(main.InfoText(), ReportFor(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BrowseTest,
+                         ::testing::Values(BrowseCase{"NewPath", false},
+                                           BrowseCase{"SamePath", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TagToolDlgTest, BrowseAsksForMp3FilesFirstAndAcceptsAnyName)
+{
+    main.Click(IDC_BROWSE);
+    ASSERT_EQ(prompts.fileRequests.size(), 1u);
+    const FileDialogRequest& request = prompts.fileRequests[0];
+    EXPECT_TRUE(request.openFileDialog);
+    EXPECT_EQ(request.defaultExt, "mp3");
+    EXPECT_EQ(request.fileName, "");
+    EXPECT_EQ(request.flags, OFN_HIDEREADONLY);  // no must-exist check
+    EXPECT_EQ(request.nameFilters,
+              (std::vector<std::string>{"MP3's (*.mp3)", "All Files (*)"}));
+}
+
+TEST_F(TagToolDlgTest, CancelledBrowseChangesNothing)
+{
+    const std::vector<std::string> before = main.Snapshot();
+    main.Click(IDC_BROWSE);
+    EXPECT_EQ(main.Snapshot(), before);
+}
+
+TEST_F(TagToolDlgTest, BrowsingToAMissingFileShowsItsErrorLine)
+{
+    const std::string missing = dir.File("not-there.mp3");
+    prompts.chosenFiles.push_back(missing);
+    main.Click(IDC_BROWSE);
+    EXPECT_EQ(main.InfoText(), ErrorLine(missing));
+    EXPECT_FALSE(fixtures::FileExists(missing));
+}
+
+TEST_F(TagToolDlgTest, SavingAppendsATagThenReplacesItInPlace)
+{
+    const Bytes audio = AudioFile(10);
+    const std::string path = dir.Write("plain.mp3", audio);
+    main.TypeInto(IDC_FILE_PATH, path);
+    main.Retype(IDC_TITLE, "First");
+    main.Retype(IDC_TRACK, "9");
+
+    main.Click(IDC_SAVE_TAG);
+    Bytes bytes = fixtures::ReadFile(path);
+    ASSERT_EQ(bytes.size(), audio.size() + 128);
+    EXPECT_EQ(std::string(bytes.end() - 125, bytes.end() - 95).c_str(), std::string("First"));
+    EXPECT_EQ(bytes[bytes.size() - 2], 9);
+    EXPECT_EQ(main.Text(IDC_TITLE), "First");
+    EXPECT_EQ(main.InfoText(), ReportFor(path));
+
+    main.Retype(IDC_TITLE, "Second");
+    main.Click(IDC_SAVE_TAG);
+    bytes = fixtures::ReadFile(path);
+    EXPECT_EQ(bytes.size(), audio.size() + 128);
+    EXPECT_EQ(main.Text(IDC_TITLE), "Second");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+struct GenreCase {
+    int genre;
+    int item;
+    const char* shown;
+};
+
+TEST_F(TagToolDlgTest, GenreSelectsItsItemAndUnknownGenresTheEmptyOne)
+{
+    const GenreCase cases[] = {
+        {0, 1, "Blues"}, {147, 148, "SynthPop"}, {148, 0, ""}, {255, 0, ""},
+    };
+    for (const GenreCase& c : cases) {
+        SCOPED_TRACE(c.genre);
+        TagFields tag;
+        tag.genre = c.genre;
+        const std::string path = WriteTagged("genre" + std::to_string(c.genre) + ".mp3", tag);
+        main.Retype(IDC_FILE_PATH, path);
+        EXPECT_EQ(main.Genre()->currentIndex(), c.item);
+        EXPECT_EQ(main.Genre()->currentText(), c.shown);
+    }
+}
+
+TEST_F(TagToolDlgTest, SavingWithTheEmptyGenreItemWrites255)
+{
+    TagFields tag;
+    tag.genre = 17;
+    const std::string path = WriteTagged("rock.mp3", tag);
+    main.TypeInto(IDC_FILE_PATH, path);
+    ASSERT_EQ(main.Genre()->currentText(), "Rock");
+
+    main.Genre()->setCurrentIndex(0);
+    main.Click(IDC_SAVE_TAG);
+    EXPECT_EQ(fixtures::ReadFile(path).back(), 255);
+    EXPECT_EQ(main.Genre()->currentIndex(), 0);
+}
+
+TEST_F(TagToolDlgTest, CancellingTheRemovalLeavesFileAndDialogAsTheyWere)
+{
+    TagFields tag;
+    tag.title = "Keep";
+    const std::string path = WriteTagged("keep.mp3", tag);
+    main.TypeInto(IDC_FILE_PATH, path);
+    main.Retype(IDC_ARTIST, "edited, not saved");
+    const Bytes before = fixtures::ReadFile(path);
+    const std::vector<std::string> shown = main.Snapshot();
+
+    prompts.answers.push_back(IDCANCEL);
+    main.Click(IDC_REMOVE_TAG);
+
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, kRemoveQuestion);
+    EXPECT_EQ(prompts.messages[0].caption, Caption());
+    EXPECT_EQ(prompts.messages[0].type, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    EXPECT_EQ(fixtures::ReadFile(path), before);
+    EXPECT_EQ(main.Snapshot(), shown);
+}
+
+TEST_F(TagToolDlgTest, ConfirmedRemovalCutsTheTagAndShowsTheFileWithoutIt)
+{
+    TagFields tag;
+    tag.title = "Gone";
+    const std::string path = WriteTagged("gone.mp3", tag, 5);
+    main.TypeInto(IDC_FILE_PATH, path);
+
+    main.Click(IDC_REMOVE_TAG);
+
+    EXPECT_EQ(fixtures::ReadFile(path), AudioFile(5));
+    EXPECT_EQ(main.Text(IDC_TITLE), "");
+    EXPECT_EQ(main.InfoText(), ReportFor(path));
+}
+
+TEST_F(TagToolDlgTest, ChangingThePathDiscardsAnEditedField)
+{
+    TagFields tag;
+    tag.title = "On disk";
+    const std::string path = WriteTagged("disk.mp3", tag);
+    main.TypeInto(IDC_FILE_PATH, path);
+    main.Retype(IDC_TITLE, "typed");
+
+    main.TypeInto(IDC_FILE_PATH, "x");
+    QTest::keyClick(main.Edit(IDC_FILE_PATH), Qt::Key_Backspace);
+
+    EXPECT_EQ(main.Text(IDC_FILE_PATH), path);
+    EXPECT_EQ(main.Text(IDC_TITLE), "On disk");
+}
+
+TEST_F(TagToolDlgTest, SaveWithAnEmptyPathWarnsThenShowsTheEmptyErrorLine)
+{
+    main.Click(IDC_SAVE_TAG);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, kWriteError);
+    EXPECT_EQ(prompts.messages[0].caption, Caption());
+    EXPECT_EQ(prompts.messages[0].type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(main.InfoText(), ErrorLine(""));
+}
+
+TEST_F(TagToolDlgTest, RemoveWithAnEmptyPathShowsOnlyTheEmptyErrorLine)
+{
+    main.Click(IDC_REMOVE_TAG);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, kRemoveQuestion);
+    EXPECT_EQ(main.InfoText(), ErrorLine(""));
+}
+
+TEST_F(TagToolDlgTest, EmptiedTrackBoxStopsSaveAndAsksForAnInteger)
+{
+    TagFields tag;
+    tag.title = "Untouched";
+    tag.track = 3;
+    const std::string path = WriteTagged("track.mp3", tag);
+    main.TypeInto(IDC_FILE_PATH, path);
+    const Bytes before = fixtures::ReadFile(path);
+    main.Retype(IDC_TITLE, "would be saved");
+    main.Retype(IDC_TRACK, "");
+
+    main.Click(IDC_SAVE_TAG);
+
+    EXPECT_EQ(fixtures::ReadFile(path), before);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, kAskInteger);
+    EXPECT_EQ(prompts.messages[0].caption, Caption());
+    EXPECT_EQ(main.dlg.GetSafeWidget()->focusWidget(), main.Edit(IDC_TRACK));
+    EXPECT_EQ(main.Text(IDC_TITLE), "would be saved");
+}
+
+TEST_F(TagToolDlgTest, TrackBoxWithoutAnIntegerKeepsOkFromClosing)
+{
+    for (const char* text : {"", "x", "7a", "4294967296"}) {
+        SCOPED_TRACE(text);
+        prompts.messages.clear();
+        main.Retype(IDC_TRACK, text);
+        main.Click(IDOK);
+        EXPECT_TRUE(main.dlg.IsWindowVisible());
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, kAskInteger);
+    }
+    main.Retype(IDC_TRACK, " -12 ");
+    main.Click(IDOK);
+    EXPECT_FALSE(main.dlg.IsWindowVisible());
+    EXPECT_EQ(main.dlg.GetResult(), IDOK);
+    EXPECT_EQ(main.dlg.m_nTrack, -12);
+}
+
+TEST_F(TagToolDlgTest, BrowseWhileTheTrackBoxHoldsNoIntegerPutsTheNumberBackAndAnalyses)
+{
+    TagFields first;
+    first.track = 7;
+    main.TypeInto(IDC_FILE_PATH, WriteTagged("seven.mp3", first));
+    main.Retype(IDC_TRACK, "");
+    TagFields second;
+    second.title = "Second";
+    const std::string path = WriteTagged("second.mp3", second);
+
+    prompts.chosenFiles.push_back(path);
+    main.Click(IDC_BROWSE);
+
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(main.Text(IDC_TRACK), "0");
+    EXPECT_EQ(main.Text(IDC_TITLE), "Second");
+    EXPECT_EQ(main.InfoText(), ReportFor(path));
+}
+
+TEST_F(TagToolDlgTest, EveryByteValueOfATagIsSavedBackUnchanged)
+{
+    // Three tags share the byte values 1-255 among their 124 text bytes each.
+    for (int first = 1; first <= 255; first += 124) {
+        SCOPED_TRACE(first);
+        std::string bytes;
+        for (int b = first; b < first + 124; ++b)
+            bytes += static_cast<char>(b <= 255 ? b : 'a' + b % 26);
+        TagFields tag;
+        tag.title = bytes.substr(0, 30);
+        tag.artist = bytes.substr(30, 30);
+        tag.album = bytes.substr(60, 30);
+        tag.year = bytes.substr(90, 4);
+        tag.comment = bytes.substr(94, 30);
+        tag.genre = 80;
+        const std::string path = WriteTagged("bytes" + std::to_string(first) + ".mp3", tag);
+        const Bytes before = fixtures::ReadFile(path);
+        main.Retype(IDC_FILE_PATH, path);
+
+        main.Click(IDC_SAVE_TAG);
+
+        EXPECT_EQ(fixtures::ReadFile(path), before);
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(TagToolDlgTest, TagEditsTakeOnlyCharactersOfTheCodePage)
+{
+    // "Café €", then Ω, which has no byte in the code page.
+    main.TypeInto(IDC_TITLE, "Caf\xC3\xA9 \xE2\x82\xAC\xCE\xA9");
+    EXPECT_EQ(main.Text(IDC_TITLE), "Caf\xC3\xA9 \xE2\x82\xAC");
+    ASSERT_TRUE(main.dlg.UpdateData(TRUE));
+    EXPECT_EQ(main.dlg.m_strTitle, "Caf\xE9 \x80");
+}
+
+TEST_F(TagToolDlgTest, EscAndTheCloseBoxCloseAtOnceWithoutAnExchange)
+{
+    struct CloseCase {
+        const char* name;
+        void (*close)(QWidget* window);
+    };
+    const CloseCase cases[] = {
+        {"Esc", [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); }},
+        {"close box", [](QWidget* window) { window->close(); }},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainDialog other;
+        other.Retype(IDC_TRACK, "not a number");
+        c.close(other.dlg.GetSafeWidget());
+        EXPECT_FALSE(other.dlg.IsWindowVisible());
+        EXPECT_EQ(other.dlg.GetResult(), IDCANCEL);
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(TagToolDlgModalTest, DoModalRunsUntilOkAndReturnsIt)
+{
+    CTagToolDlg dlg;
+    QTimer::singleShot(0, [] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        QTest::mouseClick(static_cast<QPushButton*>(AfxFindControl(window, IDOK)),
+                          Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetSafeWidget(), nullptr);
+}
+
+}  // namespace
