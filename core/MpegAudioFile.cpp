@@ -115,6 +115,68 @@ void SkipLeadingId3v2Tag(AudioFileHandle& file)
         file.SeekRelative(-static_cast<FileOffset>(got));
 }
 
+// What a header says about its frame, in the scan's version and layer (those of the
+// first frame).
+struct FrameMeasure {
+    std::int32_t bitrate = 0;     // kbit/s from the table; 0 or -1 where it has none
+    std::int32_t sampleRate = 0;  // Hz; the previous frame's where the table has none
+    std::int32_t length = 0;      // bytes from this header to the next
+    double duration = 0.0;        // seconds, where the bitrate is not 0
+    bool known = false;
+};
+
+// Working out a frame's measures takes two divisions, and they lie on the walk's path
+// from one header to the next. A stream uses few distinct headers (one or two for a
+// constant bitrate, at most fifteen bitrates twice for a variable one), so the measures
+// are kept by the header bits they depend on: the bitrate index, the sample-rate index
+// and the padding bit (bits 15 to 9). The same header gives the same numbers, so the
+// walk's results are those of working them out every time.
+class FrameMeasures {
+public:
+    void StartScan(MpegVersion version, std::int32_t layer)
+    {
+        m_version = version;
+        m_layer = layer;
+        for (FrameMeasure& m : m_byHeaderBits)
+            m.known = false;
+    }
+
+    FrameMeasure Of(std::uint32_t header, std::int32_t previousSampleRate)
+    {
+        FrameMeasure& kept = m_byHeaderBits[(header >> 9) & 0x7F];
+        if (kept.known)
+            return kept;
+        const std::int32_t rate =
+            frame_header::LookUpSampleRate(m_version, frame_header::SampleRateIndex(header));
+        if (rate == 0)
+            return Measure(header, previousSampleRate);  // depends on the frame before: not kept
+        kept = Measure(header, rate);
+        kept.known = true;
+        return kept;
+    }
+
+private:
+    FrameMeasure Measure(std::uint32_t header, std::int32_t sampleRate) const
+    {
+        using namespace frame_header;
+        FrameMeasure m;
+        // The bitrate of a layer-0 scan stays 0: no table applies to it.
+        if (m_layer > 0)
+            m.bitrate = LookUpBitrate(m_version, m_layer, BitrateIndex(header));
+        m.sampleRate = sampleRate;
+        if (sampleRate == 0)
+            return m;  // no frame can be measured
+        m.length = FrameLength(m_version, m_layer, m.bitrate, sampleRate, PaddingBit(header));
+        if (m.bitrate != 0)
+            m.duration = FrameDuration(m.length, m.bitrate);
+        return m;
+    }
+
+    MpegVersion m_version = MPEG_RESERVED;
+    std::int32_t m_layer = 0;
+    FrameMeasure m_byHeaderBits[128];
+};
+
 // The play length in whole seconds, truncated toward zero; a sum beyond the 32-bit
 // range (only a hostile file of tens of gigabytes gets there) is held at its limit.
 std::int32_t WholeSeconds(double seconds)
@@ -220,6 +282,7 @@ void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
     std::int64_t bitrateSum = 0;
     double duration = 0.0;
     std::uint32_t header = 0;
+    FrameMeasures measures;
 
     SkipLeadingId3v2Tag(file);
     bool found = FindFrameHeader(file, header, 0);
@@ -228,35 +291,29 @@ void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
             m_nVersion = DecodeVersion(header);
             m_nLayer = DecodeLayer(header);
             m_bProtected = DecodeProtected(header);
+            measures.StartScan(m_nVersion, m_nLayer);
         }
-        // The bitrate of a layer-0 scan stays 0: no table applies to it.
-        std::int32_t bitrate = 0;
-        if (m_nLayer > 0) {
-            bitrate = LookUpBitrate(m_nVersion, m_nLayer, BitrateIndex(header));
-            if (bitrate > 0)
-                bitrateSum += bitrate;
-        }
-        // A header without a sample-rate entry keeps the previous frame's rate; if the
-        // first header has none, no frame can be measured and the walk ends.
-        if (const std::int32_t rate = LookUpSampleRate(m_nVersion, SampleRateIndex(header)))
-            m_nSampleRate = rate;
-        if (m_nSampleRate == 0)
+        const FrameMeasure frame = measures.Of(header, m_nSampleRate);
+        if (frame.bitrate > 0)
+            bitrateSum += frame.bitrate;
+        // If the first header has no sample rate, no frame can be measured and the walk
+        // ends.
+        if (frame.sampleRate == 0)
             break;
+        m_nSampleRate = frame.sampleRate;
 
         m_nChannelMode = DecodeChannelMode(header);
         m_bCopyright = CopyrightBit(header);
         m_bOriginal = OriginalBit(header);
         m_nEmphasis = DecodeEmphasis(header);
 
-        const std::int32_t length =
-            FrameLength(m_nVersion, m_nLayer, bitrate, m_nSampleRate, PaddingBit(header));
         ++m_nFrames;
-        if (bitrate != 0)
-            duration += FrameDuration(length, bitrate);
+        if (frame.bitrate != 0)
+            duration += frame.duration;
 
         // Frames of 4 bytes or less (free format, bitrate index 15) resume the search
         // right behind their header.
-        found = FindFrameHeader(file, header, length - 4);
+        found = FindFrameHeader(file, header, frame.length - 4);
     }
 
     if (m_nFrames > 0) {

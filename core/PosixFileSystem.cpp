@@ -71,19 +71,12 @@ public:
 
     bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
     {
-        bytesRead = 0;
-        auto* out = static_cast<unsigned char*>(buffer);
-        while (bytesRead < size) {
-            if (!IsBuffered(m_position) && !BufferReachesPast(m_position) && !FillBuffer())
-                return false;
-            const std::size_t available = BufferedBytesFrom(m_position);
-            if (available == 0)
-                break;  // at or past the end of the file
-            const std::size_t n = std::min(available, size - bytesRead);
-            std::memcpy(out + bytesRead, BufferedData(m_position), n);
-            bytesRead += n;
-            m_position += static_cast<FileOffset>(n);
-        }
+        if (size == 0 || size > BufferedBytesFrom(m_position))
+            return ReadThroughBuffer(static_cast<unsigned char*>(buffer), size, bytesRead);
+        // The frame walk's usual read: four bytes the buffer already holds.
+        std::memcpy(buffer, BufferedData(m_position), size);
+        m_position += static_cast<FileOffset>(size);
+        bytesRead = size;
         return true;
     }
 
@@ -136,6 +129,25 @@ private:
         if (!IsBuffered(position))
             return 0;
         return m_bufferLength - static_cast<std::size_t>(position - m_bufferStart);
+    }
+
+    // Copies what the buffer holds and loads it again until `size` bytes are read or the
+    // end of the file is reached.
+    bool ReadThroughBuffer(unsigned char* out, std::size_t size, std::size_t& bytesRead)
+    {
+        bytesRead = 0;
+        while (bytesRead < size) {
+            if (!IsBuffered(m_position) && !BufferReachesPast(m_position) && !FillBuffer())
+                return false;
+            const std::size_t available = BufferedBytesFrom(m_position);
+            if (available == 0)
+                break;  // at or past the end of the file
+            const std::size_t n = std::min(available, size - bytesRead);
+            std::memcpy(out + bytesRead, BufferedData(m_position), n);
+            bytesRead += n;
+            m_position += static_cast<FileOffset>(n);
+        }
+        return true;
     }
 
     // The last load came back short: the buffer runs to the end of the file, so any
