@@ -1,0 +1,70 @@
+#include "AnalysisBenchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include "CallCounts.h"
+#include "InfoReport.h"
+#include "MpegAudioFile.h"
+#include "PosixFileSystem.h"
+
+namespace bench {
+namespace {
+
+void CountOneAnalysis(benchmark::State& state, const BenchFile& file)
+{
+    PosixFileSystem posix;
+    CountingFileSystem counting(posix);
+    CMpegAudioFile record("");
+    const std::int64_t syscalls = ReadSyscallsOf([&] { record.Analyze(file.path, counting); });
+
+    state.counters["frames"] = record.m_nFrames;
+    state.counters["expected_frames"] = file.frames;
+    state.counters["if_reads"] = static_cast<double>(counting.calls.reads);
+    state.counters["if_seeks"] = static_cast<double>(counting.calls.seeks);
+    state.counters["read_syscalls"] = static_cast<double>(syscalls);
+    state.counters["read_syscall_bound"] = static_cast<double>(file.size / (64 * 1024) + 30);
+    if (record.m_nFrames != file.frames)
+        state.SkipWithError("the walk did not count the frames written");
+}
+
+void BM_Analyze(benchmark::State& state, const BenchFile& file)
+{
+    CountOneAnalysis(state, file);
+    PosixFileSystem files;
+    for (auto _ : state) {
+        CMpegAudioFile record("");
+        benchmark::DoNotOptimize(record.Analyze(file.path, files));
+        benchmark::DoNotOptimize(record.m_nFrames);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * file.size);
+    state.counters["peak_rss_kib"] = static_cast<double>(PeakResidentKiB());
+}
+
+void BM_BuildInfoReport(benchmark::State& state, const BenchFile& file)
+{
+    CMpegAudioFile record("");
+    const bool opened = record.Analyze(file.path);
+    for (auto _ : state) {
+        std::string report = BuildInfoReport(record, opened, file.path);
+        benchmark::DoNotOptimize(report);
+    }
+}
+
+}  // namespace
+
+void RegisterAnalyzeBenchmarks(const std::vector<BenchFile>& files)
+{
+    for (const BenchFile& file : files) {
+        benchmark::RegisterBenchmark(("Analyze/" + file.name).c_str(), BM_Analyze, file)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+void RegisterReportBenchmark(const BenchFile& file)
+{
+    benchmark::RegisterBenchmark(("BuildInfoReport/" + file.name).c_str(), BM_BuildInfoReport,
+                                 file);
+}
+
+}  // namespace bench

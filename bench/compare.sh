@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Measures quorvane-cli against reading the same file once (cat) and against other
+# tools that walk the frames, side by side in one hyperfine run with a warm page cache,
+# and prints each as a ratio to cat. Then counts the system calls of one analysis
+# (strace -c: those on the file, and the whole process with its start-up) and the peak
+# resident memory (/usr/bin/time).
+#
+#   bench/compare.sh FILE...
+#
+#   QUORVANE_CLI   the program to measure (default: build/cli/quorvane-cli)
+#   HYPERFINE_ARGS extra hyperfine options (default: --warmup 5 --min-runs 20)
+#
+# Files to try it on: quorvane-bench --write-files DIR writes the benchmark's files.
+# All commands run without a shell (hyperfine -N) with their output sent to /dev/null,
+# so "cat FILE" is exactly "cat FILE > /dev/null".
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+cli=${QUORVANE_CLI:-"$top/build/cli/quorvane-cli"}
+read -r -a hyperfine_args <<<"${HYPERFINE_ARGS:---warmup 5 --min-runs 20}"
+
+if [ $# -eq 0 ]; then
+  echo "usage: bench/compare.sh FILE..." >&2
+  exit 2
+fi
+command -v hyperfine >/dev/null || { echo "compare.sh: hyperfine is not installed" >&2; exit 1; }
+[ -x "$cli" ] || { echo "compare.sh: no quorvane-cli at $cli (set QUORVANE_CLI)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Prints the command lines that are timed for FILE, one a line; the first is cat.
+timed_commands() {
+  local file=$1
+  printf '%s\n' "cat '$file'" "'$cli' '$file'"
+  if command -v mp3info >/dev/null; then
+    printf '%s\n' "mp3info -F -p '%u %S\n' '$file'"
+  fi
+  if command -v ffprobe >/dev/null; then
+    printf '%s\n' "ffprobe -v error -count_frames -select_streams a:0 -show_entries stream=nb_read_frames -of csv '$file'"
+  fi
+}
+
+# Runs hyperfine once over all commands and prints median, mean and the ratio to cat.
+compare_times() {
+  local file=$1 csv="$work/times.csv"
+  local -a commands
+  mapfile -t commands < <(timed_commands "$file")
+  hyperfine -N --style basic "${hyperfine_args[@]}" --export-csv "$csv" "${commands[@]}" \
+    >"$work/hyperfine.log"
+  # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
+  awk -F, 'NR == 1 { next }
+           NR == 2 { cat = $4 }
+           { name = $1; gsub(/'/, "", name); sub(/ .*/, "", name); sub(/.*\//, "", name)
+             printf "  %-14s median %9.2f ms  mean %9.2f ms  user %7.2f ms  system %7.2f ms  %7.2fx cat\n",
+                    name, $4 * 1000, $2 * 1000, $5 * 1000, $6 * 1000, $4 / cat }' "$csv"
+}
+
+
+count_syscalls() {
+  local file=$1 size bound on_file all
+  command -v strace >/dev/null || { echo "  (strace is not installed)"; return; }
+  size=$(stat -c %s "$file")
+  bound=$((size / 65536 + 30))
+  strace -f -c -o "$work/file.strace" -P "$file" "$cli" "$file" >/dev/null
+  strace -f -c -o "$work/all.strace" "$cli" "$file" >/dev/null
+  on_file=$(strace_calls "$work/file.strace")
+  all=$(strace_calls "$work/all.strace")
+  echo "  system calls on the file: $on_file (bound: size / 64 KiB + 30 = $bound)," \
+       "whole process: $all"
+}
+
+# The calls column of the "total" line of an strace -c summary (errors may be empty).
+strace_calls() {
+  awk '$NF == "total" { print $4 }' "$1"
+}
+
+peak_memory() {
+  local file=$1 kib
+  [ -x /usr/bin/time ] || { echo "  (/usr/bin/time is not installed)"; return; }
+  kib=$(/usr/bin/time -f %M "$cli" "$file" 2>&1 >/dev/null | tail -n 1)
+  echo "  peak resident memory of quorvane-cli: $kib KiB"
+}
+
+for file in "$@"; do
+  [ -f "$file" ] || { echo "compare.sh: $file is not a file" >&2; exit 1; }
+  echo "$file ($(stat -c %s "$file") bytes)"
+  cat "$file" >/dev/null  # warm the page cache
+  compare_times "$file"
+  count_syscalls "$file"
+  peak_memory "$file"
+done

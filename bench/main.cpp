@@ -1,0 +1,100 @@
+// quorvane-bench: makes its files in a fresh temporary directory, runs the benchmarks on
+// them and removes them again.
+//
+//   quorvane-bench [benchmark options]   run (e.g. --benchmark_filter=Analyze/cbr)
+//   quorvane-bench --write-files DIR     only write the files into DIR and list them,
+//                                        for bench/compare.sh and other tools
+//   quorvane-bench --analyze FILE        analyse FILE once and print what it cost, for a
+//                                        profiler (valgrind --tool=callgrind) or strace
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "AnalysisBenchmarks.h"
+#include "BenchFiles.h"
+#include "CallCounts.h"
+#ifdef QUORVANE_BENCH_DIALOG
+#include "DialogBenchmark.h"
+#endif
+#include "Fixtures.h"
+#include "MpegAudioFile.h"
+#include "PosixFileSystem.h"
+
+namespace {
+
+int WriteFilesOnly(const char* directory)
+{
+    std::vector<bench::BenchFile> files;
+    if (!bench::WriteAllBenchFiles(directory, files)) {
+        std::fprintf(stderr, "quorvane-bench: cannot write the files into %s\n", directory);
+        return 1;
+    }
+    for (const bench::BenchFile& file : files)
+        std::printf("%s\t%lld bytes\t%u frames\n", file.path.c_str(),
+                    static_cast<long long>(file.size), file.frames);
+    return 0;
+}
+
+int AnalyzeOnce(const char* path)
+{
+    PosixFileSystem posix;
+    bench::CountingFileSystem counting(posix);
+    CMpegAudioFile record("");
+    bool opened = false;
+    const std::int64_t syscalls =
+        bench::ReadSyscallsOf([&] { opened = record.Analyze(path, counting); });
+    if (!opened) {
+        std::fprintf(stderr, "quorvane-bench: cannot open %s\n", path);
+        return 1;
+    }
+    std::printf("frames %u\ninterface reads %lld\ninterface seeks %lld\n"
+                "bytes read %lld\nread system calls %lld\npeak resident KiB %lld\n",
+                record.m_nFrames, static_cast<long long>(counting.calls.reads),
+                static_cast<long long>(counting.calls.seeks),
+                static_cast<long long>(counting.calls.bytesRead),
+                static_cast<long long>(syscalls),
+                static_cast<long long>(bench::PeakResidentKiB()));
+    return 0;
+}
+
+int RunBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    const fixtures::TempDir directory;
+    std::vector<bench::BenchFile> files;
+    if (!bench::WriteAllBenchFiles(directory.Path(), files)) {
+        std::fprintf(stderr, "quorvane-bench: cannot write the files into %s\n",
+                     directory.Path().c_str());
+        return 1;
+    }
+    bench::RegisterAnalyzeBenchmarks(files);
+    bench::RegisterReportBenchmark(files.front());
+#ifdef QUORVANE_BENCH_DIALOG
+    bench::RegisterDialogBenchmark(files.front());
+#endif
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-files") == 0)
+        return WriteFilesOnly(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--analyze") == 0)
+        return AnalyzeOnce(argv[2]);
+#ifdef QUORVANE_BENCH_DIALOG
+    return bench::RunWithDialogEnvironment(argc, argv, RunBenchmarks);
+#else
+    return RunBenchmarks(argc, argv);
+#endif
+}
