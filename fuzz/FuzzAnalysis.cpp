@@ -91,7 +91,7 @@ CMpegAudioFile AnalyzeOnDisk(const std::string& path, const Bytes& input)
     Check(file.Analyze(path, recorded), "the analysis of a regular file succeeds");
     Check(((file.m_nValidity & VALID_DATA) != 0) == (file.m_nFrames > 0),
           "VALID_DATA is set exactly when frames were counted");
-    Check(hostile::KeepsWorkBound(recorded.SearchReads(), input.size()),
+    Check(hostile::KeepsWorkBound(recorded.SearchReads(), input),
           "each position is examined once, at most n + 1 header reads");
 
     fixtures::MemoryFileSystem memory;

@@ -70,73 +70,88 @@ Prepared WriteFile(const TempDir& dir, const std::string& name, const Bytes& byt
     return {path, path};
 }
 
-// A bound socket exists in the directory until the directory goes.
-void BindSocket(const std::string& path)
+Prepared MakeDirectory(const TempDir& dir)
 {
+    const std::string path = dir.File("dir.mp3");
+    EXPECT_EQ(0, ::mkdir(path.c_str(), 0755));
+    return {path, path};
+}
+
+Prepared MakeFifo(const TempDir& dir)
+{
+    const std::string path = dir.File("fifo.mp3");
+    EXPECT_EQ(0, ::mkfifo(path.c_str(), 0644));
+    return {path, path};
+}
+
+// A bound socket stays in the directory after its descriptor is closed.
+Prepared MakeSocket(const TempDir& dir)
+{
+    const std::string path = dir.File("socket.mp3");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
+    EXPECT_GE(fd, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    path.copy(address.sun_path, path.size());
+    EXPECT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
     EXPECT_EQ(0, ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
     ::close(fd);
+    return {path, path};
+}
+
+// The save creates the missing target, as it creates any missing file.
+Prepared MakeBrokenLink(const TempDir& dir)
+{
+    const std::string path = dir.File("link.mp3");
+    EXPECT_EQ(0, ::symlink(dir.File("missing.mp3").c_str(), path.c_str()));
+    return {path, dir.File("missing.mp3")};
+}
+
+Prepared MakeLinkLoop(const TempDir& dir)
+{
+    const std::string path = dir.File("loop.mp3");
+    EXPECT_EQ(0, ::symlink(path.c_str(), path.c_str()));
+    return {path, path};
 }
 
 // Control characters and bytes that are no UTF-8 are as good in a name as any other.
 const std::string kOddName = "line\nbreak \xff\xfe\x80 end.mp3";
 
+// A path used as it is; a successful save writes to it.
+Prepared AsGiven(const std::string& path)
+{
+    return {path, path};
+}
+
 const HostileCase kCases[] = {
-    {"a directory",
-     [](const TempDir& d) { const auto p = d.File("dir.mp3"); ::mkdir(p.c_str(), 0755); return Prepared{p, p}; },
-     false, 0, false, false},
-    {"a FIFO with no writer",
-     [](const TempDir& d) { const auto p = d.File("fifo.mp3"); ::mkfifo(p.c_str(), 0644); return Prepared{p, p}; },
-     false, 0, false, false},
-    {"a socket",
-     [](const TempDir& d) {
-         const auto p = d.File("socket.mp3");
-         BindSocket(p);
-         return Prepared{p, p};
-     },
-     false, 0, false, false},
-    {"/dev/zero", [](const TempDir&) { return Prepared{"/dev/zero", ""}; }, false, 0, false, false},
-    {"/dev/urandom", [](const TempDir&) { return Prepared{"/dev/urandom", ""}; }, false, 0, false, false},
-    // The save creates the missing target, as it creates any missing file.
-    {"a broken symbolic link",
-     [](const TempDir& d) {
-         const auto p = d.File("link.mp3");
-         const int made = ::symlink(d.File("missing.mp3").c_str(), p.c_str());
-         EXPECT_EQ(0, made);
-         return Prepared{p, d.File("missing.mp3")};
-     },
-     false, 0, false, true},
-    {"a symbolic link to itself",
-     [](const TempDir& d) {
-         const auto p = d.File("loop.mp3");
-         const int made = ::symlink(p.c_str(), p.c_str());
-         EXPECT_EQ(0, made);
-         return Prepared{p, p};
-     },
-     false, 0, false, false},
-    {"an empty path", [](const TempDir&) { return Prepared{"", ""}; }, false, 0, false, false},
+    {"a directory", MakeDirectory, false, 0, false, false},
+    {"a FIFO with no writer", MakeFifo, false, 0, false, false},
+    {"a socket", MakeSocket, false, 0, false, false},
+    {"/dev/zero", [](const TempDir&) { return AsGiven("/dev/zero"); }, false, 0, false, false},
+    {"/dev/urandom", [](const TempDir&) { return AsGiven("/dev/urandom"); }, false, 0, false, false},
+    {"a broken symbolic link", MakeBrokenLink, false, 0, false, true},
+    {"a symbolic link to itself", MakeLinkLoop, false, 0, false, false},
+    {"an empty path", [](const TempDir&) { return AsGiven(""); }, false, 0, false, false},
     {"a path through a regular file",
-     [](const TempDir& d) { return Prepared{WriteFile(d, "plain.mp3", Mp3WithTag()).path + "/x.mp3", ""}; },
+     [](const TempDir& d) { return AsGiven(WriteFile(d, "plain.mp3", Mp3WithTag()).path + "/x.mp3"); },
      false, 0, false, false},
     {"a name longer than the system allows",
-     [](const TempDir& d) { return Prepared{d.File(std::string(300, 'n') + ".mp3"), ""}; }, false, 0, false, false},
+     [](const TempDir& d) { return AsGiven(d.File(std::string(300, 'n') + ".mp3")); },
+     false, 0, false, false},
     {"a name with a line break and bytes that are no UTF-8",
      [](const TempDir& d) { return WriteFile(d, kOddName, Mp3WithTag()); }, true, kFrames, true, true},
-    {"such a name that does not exist",
-     [](const TempDir& d) { return Prepared{d.File(kOddName), d.File(kOddName)}; }, false, 0, false, true},
+    {"such a name that does not exist", [](const TempDir& d) { return AsGiven(d.File(kOddName)); },
+     false, 0, false, true},
     {"0 bytes", [](const TempDir& d) { return WriteFile(d, "empty.mp3", {}); }, true, 0, false, true},
     {"a tag cut to 127 bytes",
      [](const TempDir& d) { return WriteFile(d, "t127.mp3", FirstBytes(LastBytes(Mp3WithTag(), 128), 127)); },
      true, 0, false, true},
     {"a tag alone, 128 bytes",
-     [](const TempDir& d) { return WriteFile(d, "t128.mp3", LastBytes(Mp3WithTag(), 128)); }, true, 0, true, true},
+     [](const TempDir& d) { return WriteFile(d, "t128.mp3", LastBytes(Mp3WithTag(), 128)); },
+     true, 0, true, true},
     {"a tag and one byte before it, 129 bytes",
-     [](const TempDir& d) { return WriteFile(d, "t129.mp3", LastBytes(Mp3WithTag(), 129)); }, true, 0, true, true},
+     [](const TempDir& d) { return WriteFile(d, "t129.mp3", LastBytes(Mp3WithTag(), 129)); },
+     true, 0, true, true},
     {"an MP3 cut to 127 bytes",
      [](const TempDir& d) { return WriteFile(d, "m127.mp3", FirstBytes(Mp3WithTag(), 127)); }, true, 1, false, true},
     {"an MP3 cut to 128 bytes",

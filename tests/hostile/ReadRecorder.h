@@ -97,16 +97,35 @@ private:
     AudioFileSystem& m_inner;
 };
 
-// The bound the walk keeps: each read of the search starts further on than the one
-// before, so no position is examined twice, whether a read covers one position (four
-// bytes) or many; in a file of n bytes that makes at most n + 1 reads (each position
-// once, and one that meets the end).
-inline bool KeepsWorkBound(const std::vector<RecordedRead>& searchReads, std::size_t fileSize)
+// One past the last position a read of the search examined: the positions of a read
+// are tried in order, each with its four bytes, up to and including the first that
+// holds a frame sync. A read of fewer than four bytes has met the end and examines none.
+inline FileOffset ExaminedEnd(const RecordedRead& read, const std::vector<unsigned char>& file)
 {
-    if (searchReads.size() > fileSize + 1)
+    if (read.got < 4)
+        return read.position;
+    const FileOffset end = read.position + static_cast<FileOffset>(read.got) - 3;
+    for (FileOffset at = read.position; at < end; ++at) {
+        const auto i = static_cast<std::size_t>(at);
+        if (file[i] == 0xFF && (file[i + 1] & 0xE0) == 0xE0)
+            return at + 1;
+    }
+    return end;
+}
+
+// The bound the walk keeps: each read of the search starts behind every position the
+// one before examined, so no position is examined twice, whether a read covers one
+// position (four bytes) or many; in a file of n bytes that makes at most n + 1 reads
+// (each position once, and one that meets the end).
+inline bool KeepsWorkBound(const std::vector<RecordedRead>& searchReads,
+                           const std::vector<unsigned char>& file)
+{
+    if (searchReads.size() > file.size() + 1)
         return false;
     for (std::size_t i = 1; i < searchReads.size(); ++i) {
-        if (searchReads[i].position <= searchReads[i - 1].position)
+        const FileOffset previous = searchReads[i - 1].position;
+        const FileOffset next = searchReads[i].position;
+        if (next <= previous || next < ExaminedEnd(searchReads[i - 1], file))
             return false;
     }
     return true;

@@ -74,7 +74,7 @@ void CheckBound(AudioFileSystem& files, const std::string& path, const BoundCase
     EXPECT_EQ(c.frames, file.m_nFrames);
     const std::vector<RecordedRead> reads = recorded.SearchReads();
     EXPECT_LE(reads.size(), c.bytes.size() + 1);
-    EXPECT_TRUE(KeepsWorkBound(reads, c.bytes.size())) << "a position was examined twice";
+    EXPECT_TRUE(KeepsWorkBound(reads, c.bytes)) << "a position was examined twice";
 }
 
 TEST(WorkBound, EachPositionAtMostOnceInMemory)
