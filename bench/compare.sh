@@ -9,6 +9,7 @@
 #
 #   QUORVANE_CLI   the program to measure (default: build/cli/quorvane-cli)
 #   HYPERFINE_ARGS extra hyperfine options (default: --warmup 5 --min-runs 20)
+#   COMPARE_WITH   the other tools, where installed (default: "mp3info ffprobe")
 #
 # Files to try it on: quorvane-bench --write-files DIR writes the benchmark's files.
 # All commands run without a shell (hyperfine -N) with their output sent to /dev/null,
@@ -18,6 +19,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cli=${QUORVANE_CLI:-"$top/build/cli/quorvane-cli"}
 read -r -a hyperfine_args <<<"${HYPERFINE_ARGS:---warmup 5 --min-runs 20}"
+compare_with=" ${COMPARE_WITH-mp3info ffprobe} "
 
 if [ $# -eq 0 ]; then
   echo "usage: bench/compare.sh FILE..." >&2
@@ -33,10 +35,10 @@ trap 'rm -rf "$work"' EXIT
 timed_commands() {
   local file=$1
   printf '%s\n' "cat '$file'" "'$cli' '$file'"
-  if command -v mp3info >/dev/null; then
+  if [[ $compare_with == *" mp3info "* ]] && command -v mp3info >/dev/null; then
     printf '%s\n' "mp3info -F -p '%u %S\n' '$file'"
   fi
-  if command -v ffprobe >/dev/null; then
+  if [[ $compare_with == *" ffprobe "* ]] && command -v ffprobe >/dev/null; then
     printf '%s\n' "ffprobe -v error -count_frames -select_streams a:0 -show_entries stream=nb_read_frames -of csv '$file'"
   fi
 }
@@ -51,7 +53,7 @@ compare_times() {
   # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
   awk -F, 'NR == 1 { next }
            NR == 2 { cat = $4 }
-           { name = $1; gsub(/'/, "", name); sub(/ .*/, "", name); sub(/.*\//, "", name)
+           { name = $1; gsub(/\047/, "", name); sub(/ .*/, "", name); sub(/.*\//, "", name)
              printf "  %-14s median %9.2f ms  mean %9.2f ms  user %7.2f ms  system %7.2f ms  %7.2fx cat\n",
                     name, $4 * 1000, $2 * 1000, $5 * 1000, $6 * 1000, $4 / cat }' "$csv"
 }
