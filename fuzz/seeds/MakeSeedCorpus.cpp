@@ -64,7 +64,8 @@ void AddVersionsAndLayers(std::vector<Seed>& seeds)
             f.channelMode = 3;
             f.copyright = true;
             f.emphasis = 1;
-            seeds.push_back({base + "-crc-padding", Concat({fixtures::MakeFrames(f, kFramesPerSeed), Tag11()})});
+            seeds.push_back({base + "-crc-padding",
+                             Concat({fixtures::MakeFrames(f, kFramesPerSeed), Tag11()})});
         }
     }
 }
@@ -84,15 +85,18 @@ void AddOddHeaders(std::vector<Seed>& seeds)
     reserved.version = Version::Reserved;
     const FrameFields normal;
 
-    seeds.push_back({"free-format", Concat({fixtures::MakeFrames(freeFormat, 8), fixtures::MakeFrames(normal, 2)})});
-    seeds.push_back({"bitrate-index-15", Concat({fixtures::MakeFrames(bad, 8), fixtures::MakeFrames(normal, 2)})});
-    seeds.push_back({"layer0", Concat({fixtures::MakeFrames(layer0, 4), fixtures::Zeros(64), fixtures::MakeFrames(normal, 2)})});
+    const Bytes twoNormal = fixtures::MakeFrames(normal, 2);
+
+    seeds.push_back({"free-format", Concat({fixtures::MakeFrames(freeFormat, 8), twoNormal})});
+    seeds.push_back({"bitrate-index-15", Concat({fixtures::MakeFrames(bad, 8), twoNormal})});
+    seeds.push_back({"layer0", Concat({fixtures::MakeFrames(layer0, 4), fixtures::Zeros(64), twoNormal})});
     seeds.push_back({"rate-index-3-first", fixtures::MakeFrames(noRate, 2)});
-    seeds.push_back({"rate-index-3-later", Concat({fixtures::MakeFrames(normal, 2), fixtures::MakeFrameHeader(noRate), fixtures::MakeFrames(normal, 1)})});
+    seeds.push_back({"rate-index-3-later",
+                     Concat({twoNormal, fixtures::MakeFrameHeader(noRate), fixtures::MakeFrame(normal)})});
     seeds.push_back({"reserved-version", fixtures::MakeFrames(reserved, 2)});
     seeds.push_back({"all-sync", Bytes(512, 0xFF)});
-    seeds.push_back({"ends-ff-e0", Concat({fixtures::MakeFrames(normal, 2), Bytes{0xFF, 0xE0}})});
-    Bytes cut = fixtures::MakeFrames(normal, 2);
+    seeds.push_back({"ends-ff-e0", Concat({twoNormal, Bytes{0xFF, 0xE0}})});
+    Bytes cut = twoNormal;
     cut.resize(cut.size() - 100);
     seeds.push_back({"ends-mid-frame", cut});
 }

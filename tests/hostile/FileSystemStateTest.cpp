@@ -111,12 +111,34 @@ void MoveAway(const std::string& path)
     ASSERT_EQ(0, std::rename(path.c_str(), (path + ".moved").c_str()));
 }
 
+void ReplaceByFileWithoutTag(const TempDir& dir, const std::string& path)
+{
+    RenameOver(dir, path, Mp3(3));
+}
+
+void ReplaceByShorterFileWithTag(const TempDir& dir, const std::string& path)
+{
+    RenameOver(dir, path, Mp3WithTag(2));
+}
+
+void ReplaceByDirectory(const TempDir&, const std::string& path)
+{
+    MoveAway(path);
+    EXPECT_EQ(0, ::mkdir(path.c_str(), 0755));
+}
+
+void ReplaceByFifo(const TempDir&, const std::string& path)
+{
+    MoveAway(path);
+    EXPECT_EQ(0, ::mkfifo(path.c_str(), 0644));
+}
+
+// The save goes to the file the path names now, at that file's own end.
 const ReplacedCase kReplacedCases[] = {
-    // The save goes to the file the path names now, at its own end.
-    {"by a file without a tag", [](const TempDir& d, const std::string& p) { RenameOver(d, p, Mp3(3)); }, true},
-    {"by a shorter file with a tag", [](const TempDir& d, const std::string& p) { RenameOver(d, p, Mp3WithTag(2)); }, true},
-    {"by a directory", [](const TempDir&, const std::string& p) { MoveAway(p); ::mkdir(p.c_str(), 0755); }, false},
-    {"by a FIFO", [](const TempDir&, const std::string& p) { MoveAway(p); ::mkfifo(p.c_str(), 0644); }, false},
+    {"by a file without a tag", ReplaceByFileWithoutTag, true},
+    {"by a shorter file with a tag", ReplaceByShorterFileWithTag, true},
+    {"by a directory", ReplaceByDirectory, false},
+    {"by a FIFO", ReplaceByFifo, false},
 };
 
 TEST(ReplacedFile, SaveGoesToWhatThePathNamesNow)

@@ -153,11 +153,14 @@ const HostileCase kCases[] = {
      [](const TempDir& d) { return WriteFile(d, "t129.mp3", LastBytes(Mp3WithTag(), 129)); },
      true, 0, true, true},
     {"an MP3 cut to 127 bytes",
-     [](const TempDir& d) { return WriteFile(d, "m127.mp3", FirstBytes(Mp3WithTag(), 127)); }, true, 1, false, true},
+     [](const TempDir& d) { return WriteFile(d, "m127.mp3", FirstBytes(Mp3WithTag(), 127)); },
+     true, 1, false, true},
     {"an MP3 cut to 128 bytes",
-     [](const TempDir& d) { return WriteFile(d, "m128.mp3", FirstBytes(Mp3WithTag(), 128)); }, true, 1, false, true},
+     [](const TempDir& d) { return WriteFile(d, "m128.mp3", FirstBytes(Mp3WithTag(), 128)); },
+     true, 1, false, true},
     {"an MP3 cut to 129 bytes",
-     [](const TempDir& d) { return WriteFile(d, "m129.mp3", FirstBytes(Mp3WithTag(), 129)); }, true, 1, false, true},
+     [](const TempDir& d) { return WriteFile(d, "m129.mp3", FirstBytes(Mp3WithTag(), 129)); },
+     true, 1, false, true},
 };
 
 // The analysis changes nothing and reports the error line or the file as it is.

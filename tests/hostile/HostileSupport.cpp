@@ -91,7 +91,8 @@ std::string ExpectedReport(const std::string& path, std::uint32_t frames, bool t
 
     std::string r;
     r += "File: " + path + "\r\n";
-    r += std::string("Validity: ") + (data ? "Data is okay. " : "") + (tag ? "ID3v1 tag is okay. " : "") + "\r\n";
+    r += std::string("Validity: ") + (data ? "Data is okay. " : "")
+       + (tag ? "ID3v1 tag is okay. " : "") + "\r\n";
     r += "\r\n";
     r += "--- MP3 Frame information ---\r\n";
     r += "# of frames: " + std::to_string(frames) + "\r\n";
