@@ -240,6 +240,11 @@ public:
     }
     bool IsMounted() const { return m_mounted; }
 
+    bool MakeReadOnly()
+    {
+        return ::mount("tmpfs", m_where.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+    }
+
 private:
     std::string m_where;
     bool m_mounted = false;
@@ -277,6 +282,28 @@ TEST(FullDisk, SmallFileSystemFillsDuringTheAppend)
         std::remove(dir.File("disk/filler").c_str());
         std::remove(path.c_str());
     }
+}
+
+// Even root cannot write to a file system mounted read-only: the permission row that
+// root skips, in a form root meets.
+TEST(ReadOnlyFileSystem, AnalysisReportsSaveIsRefused)
+{
+    const TempDir dir;
+    SmallFileSystem disk(dir.File("disk"));
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root); the permission rows stand in";
+    const std::string path = dir.Write("disk/song.mp3", Mp3WithTag(10));
+    ASSERT_TRUE(disk.MakeReadOnly());
+
+    CMpegAudioFile file;
+    ASSERT_TRUE(file.Analyze(path));
+    EXPECT_EQ(ExpectedReport(path, 10, true), BuildInfoReport(file, true, path));
+    EXPECT_FALSE(Save(path));
+    CMpegAudioFile removing;
+    EXPECT_FALSE(removing.WriteTag(path, true));
+    EXPECT_FALSE(Save(dir.File("disk/missing.mp3")));
+    EXPECT_EQ(Mp3WithTag(10), fixtures::ReadFile(path));
+    EXPECT_FALSE(fixtures::FileExists(dir.File("disk/missing.mp3")));
 }
 
 }  // namespace
