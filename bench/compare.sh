@@ -48,7 +48,8 @@ compare_times() {
   local file=$1 csv="$work/times.csv"
   local -a commands
   mapfile -t commands < <(timed_commands "$file")
-  hyperfine -N --style basic "${hyperfine_args[@]}" --export-csv "$csv" "${commands[@]}" \
+  # -i: mp3info exits with 2 on a file it finds no stream in; its time still counts.
+  hyperfine -N -i --style basic "${hyperfine_args[@]}" --export-csv "$csv" "${commands[@]}" \
     >"$work/hyperfine.log"
   # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
   awk -F, 'NR == 1 { next }
