@@ -61,7 +61,7 @@ constexpr ControlTemplate kAboutControls[] = {
     {-1, ControlKind::Icon, nullptr, 0, 11, 17, 20, 20, TextForm::Ansi, IDR_MAINFRAME},
     {-1, ControlKind::Static, "Quorvane Version " QUORVANE_VERSION_SHORT, SS_NOPREFIX | kStatic,
      40, 10, 119, 8},
-    {-1, ControlKind::Static, "Made by the Quorvane developers", kStatic, 40, 25, 119, 8},
+    {-1, ControlKind::Static, "By the Quorvane developers", kStatic, 40, 25, 119, 8},
     {IDOK, ControlKind::Button, "OK", BS_DEFPUSHBUTTON | kButton, 178, 7, 50, 14},
 };
 

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "AboutDlg.h"
 #include "Genres.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
@@ -28,6 +29,9 @@ CTagToolDlg::CTagToolDlg(CWnd* pParent)
 const MessageMap* CTagToolDlg::GetMessageMap() const
 {
     static const MessageMapEntry kEntries[] = {
+        MapSysCommand(&CTagToolDlg::OnSysCommand),
+        MapPaint(&CTagToolDlg::OnPaint),
+        MapQueryDragIcon(&CTagToolDlg::OnQueryDragIcon),
         MapClicked(IDC_BROWSE, &CTagToolDlg::OnBrowse),
         MapEditChange(IDC_FILE_PATH, &CTagToolDlg::OnChangeFilePath),
         MapClicked(IDC_SAVE_TAG, &CTagToolDlg::OnSaveTag),
@@ -55,11 +59,64 @@ BOOL CTagToolDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
+    AddAboutCommand();
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
     m_strInfo = kOpenHint;
     UpdateData(FALSE);
 
     FillGenreList();
     return TRUE;
+}
+
+void CTagToolDlg::AddAboutCommand()
+{
+    // System commands keep their low four bits clear and stay below 0xF000.
+    static_assert((IDM_ABOUTBOX & 0xFFF0) == IDM_ABOUTBOX && IDM_ABOUTBOX < 0xF000);
+
+    CMenu* pSysMenu = GetSystemMenu(FALSE);
+    if (pSysMenu == nullptr)
+        return;
+    const std::string strAboutMenu = AfxLoadString(IDS_ABOUTBOX);
+    if (strAboutMenu.empty())
+        return;
+    pSysMenu->AppendMenu(MF_SEPARATOR);
+    pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+}
+
+void CTagToolDlg::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+        return;
+    }
+    CDialog::OnSysCommand(nID, lParam);
+}
+
+void CTagToolDlg::OnPaint()
+{
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+
+    // Centred in the client rectangle; the division truncates toward zero.
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - cxIcon + 1) / 2;
+    const int y = (rect.Height() - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HICON CTagToolDlg::OnQueryDragIcon()
+{
+    return m_hIcon;
 }
 
 void CTagToolDlg::FillGenreList()

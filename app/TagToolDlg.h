@@ -37,12 +37,19 @@ public:
     void OnSaveTag();
     void OnRemoveTag();
 
+    // The system menu's About command (any identifier from 16 to 31), else the default.
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    // Draws the icon, centred, while the dialog is minimized.
+    void OnPaint();
+    HICON OnQueryDragIcon();
+
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     const MessageMap* GetMessageMap() const override;
 
 private:
+    void AddAboutCommand();
     void FillGenreList();
     void SelectGenre(int genre);
     int SelectedGenre() const;

@@ -81,6 +81,15 @@ int AfxWinMain(int argc, char* argv[])
     return app->ExitInstance();
 }
 
+CWinAppHost::CWinAppHost(int& argc, char* argv[])
+    : m_pQtApp(std::make_unique<QApplication>(argc, argv))
+{
+    if (CWinApp* app = AfxGetApp())
+        AfxNameApplication(*app);
+}
+
+CWinAppHost::~CWinAppHost() = default;
+
 void AfxEnableControlContainer()
 {
 }

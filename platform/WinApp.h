@@ -5,11 +5,13 @@
 // after its executable, and calls InitInstance; when that returns FALSE the program
 // ends without a message loop of its own.
 
+#include <memory>
 #include <string>
 
 #include "Afx.h"
 #include "MessageMap.h"
 
+class QApplication;
 class CPrompts;
 class CWnd;
 struct ResourceTable;
@@ -64,6 +66,20 @@ int AfxWinMain(int argc, char* argv[]);
 // Gives an application object constructed without a name the executable's name; for
 // hosts that make their own Qt application (tests, benchmarks). Needs the Qt application.
 void AfxNameApplication(CWinApp& app);
+
+// For a host that runs dialogs without AfxWinMain (a benchmark, a tool): makes the Qt
+// application for its lifetime and names the application object, if there is one,
+// after the executable. Set QT_QPA_PLATFORM=offscreen before to run without a display.
+class CWinAppHost {
+public:
+    CWinAppHost(int& argc, char* argv[]);
+    CWinAppHost(const CWinAppHost&) = delete;
+    CWinAppHost& operator=(const CWinAppHost&) = delete;
+    ~CWinAppHost();
+
+private:
+    std::unique_ptr<QApplication> m_pQtApp;
+};
 
 // There are no hosted controls on this platform: nothing to enable.
 void AfxEnableControlContainer();

@@ -59,6 +59,22 @@ QWidget* CWnd::GetDlgItem(int id) const
     return m_pWindow != nullptr ? m_pWindow->Control(id) : nullptr;
 }
 
+std::string CWnd::GetDlgItemText(int id) const
+{
+    if (m_pWindow == nullptr || m_pWindow->Control(id) == nullptr)
+        return std::string();
+    const ControlTemplate* info = m_pWindow->ControlInfo(id);
+    return TextToBytes(m_pWindow->ControlText(id), info->form);
+}
+
+void CWnd::SetDlgItemText(int id, const std::string& text)
+{
+    if (m_pWindow == nullptr || m_pWindow->Control(id) == nullptr)
+        return;
+    const ControlTemplate* info = m_pWindow->ControlInfo(id);
+    m_pWindow->SetControlText(id, BytesToText(text, info->form));
+}
+
 BOOL CWnd::IsWindowVisible() const
 {
     return m_pWindow != nullptr && m_pWindow->isVisible();

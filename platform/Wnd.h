@@ -53,6 +53,11 @@ public:
     // The control with identifier `id`, or nullptr.
     QWidget* GetDlgItem(int id) const;
 
+    // The text of control `id` in its text form, and setting it as a program does: the
+    // control then notifies its change (EN_CHANGE) like any other.
+    std::string GetDlgItemText(int id) const;
+    void SetDlgItemText(int id, const std::string& text);
+
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     void GetClientRect(CRect* rect) const;

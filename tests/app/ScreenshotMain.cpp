@@ -19,17 +19,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: quorvane_screenshot FILE.mp3 OUTPUT.png\n");
         return 2;
     }
-    QApplication qtApp(argc, argv);
     CTagToolApp app;
-    AfxNameApplication(app);
+    CWinAppHost host(argc, argv);
 
     CTagToolDlg dlg;
     if (!dlg.Create())
         return 1;
-    // Typed into the path box: the dialog analyses it as it would for a person.
-    auto* path = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FILE_PATH));
-    path->setText(QString::fromLocal8Bit(argv[1]));
-    path->setCursorPosition(0);
+    // Put into the path box, the path is analysed as it is for a person typing it.
+    dlg.SetDlgItemText(IDC_FILE_PATH, argv[1]);
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FILE_PATH))->setCursorPosition(0);
     QApplication::processEvents();
 
     const QPixmap picture = dlg.GetSafeWidget()->grab();

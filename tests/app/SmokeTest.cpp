@@ -17,7 +17,11 @@ bool Installed(const std::string& tool)
 
 // Starts the program, waits for a top-level window titled "Quorvane" (at most about ten
 // seconds), then ends the program it started. Exit status 0 when the window was seen.
+// In a sanitizer build, strict string checks are switched off for the program: the X
+// keyboard library (libxkbcommon-x11) hands strndup a bounded buffer without a
+// terminator, which those checks take for an overflow.
 constexpr const char* kScript = R"(unset QT_QPA_PLATFORM
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 "$1" & pid=$!
 seen=1
 for i in $(seq 100); do
@@ -35,10 +39,18 @@ TEST(ProgramSmokeTest, ShowsItsWindowOnAVirtualDisplay)
     if (!Installed("xvfb-run") || !Installed("xwininfo"))
         GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
     fixtures::TempDir dir;
-    const std::string script =
-        dir.Write("smoke.sh", fixtures::Bytes(kScript, kScript + std::char_traits<char>::length(kScript)));
-    const std::string command = "xvfb-run -a sh '" + script + "' '" QUORVANE_PROGRAM "' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string text(kScript);
+    const std::string script = dir.Write("smoke.sh", fixtures::Bytes(text.begin(), text.end()));
+    const std::string log = dir.File("smoke.log");
+    const std::string command = "xvfb-run -a -e '" + log + "' sh '" + script + "' '" +
+                                QUORVANE_PROGRAM + "' >>'" + log + "' 2>&1";
+    // xvfb-run -a can lose the race for a display number to another server starting at
+    // the same moment; a second start settles that.
+    int status = std::system(command.c_str());
+    if (status != 0)
+        status = std::system(command.c_str());
+    const fixtures::Bytes output = fixtures::ReadFile(log);
+    EXPECT_EQ(status, 0) << std::string(output.begin(), output.end());
 }
 
 }  // namespace

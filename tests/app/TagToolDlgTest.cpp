@@ -78,6 +78,17 @@ TEST_F(TagToolDlgTest, TypingAPathAnalysesAfterEveryKeystroke)
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+TEST_F(TagToolDlgTest, PathSetByTheProgramIsAnalysedLikeTypedText)
+{
+    TagFields tag;
+    tag.title = "Set";
+    const std::string path = WriteTagged("set.mp3", tag);
+    main.dlg.SetDlgItemText(IDC_FILE_PATH, path);
+    EXPECT_EQ(main.dlg.GetDlgItemText(IDC_FILE_PATH), path);
+    EXPECT_EQ(main.InfoText(), ReportFor(path));
+    EXPECT_EQ(main.dlg.GetDlgItemText(IDC_TITLE), "Set");
+}
+
 TEST_F(TagToolDlgTest, InfoBoxGivesBackTheReportBytes)
 {
     TagFields tag;

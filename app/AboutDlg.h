@@ -1,0 +1,12 @@
+#pragma once
+// The About box: the program's icon, name and version, and who made it.
+
+#include "Wnd.h"
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};

@@ -1,0 +1,43 @@
+# cmake --install of the dialog program into a fresh prefix: the program, its menu entry
+# and its icons must land in the usual places, and the menu entry must be valid.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DVALIDATOR=... -P InstallCheck.cmake
+
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(
+  COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} --component app
+  RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+set(desktop ${PREFIX}/share/applications/quorvane.desktop)
+foreach(path
+    ${PREFIX}/bin/quorvane
+    ${desktop}
+    ${PREFIX}/share/icons/hicolor/16x16/apps/quorvane.xpm
+    ${PREFIX}/share/icons/hicolor/32x32/apps/quorvane.xpm)
+  if(NOT EXISTS ${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+execute_process(COMMAND test -x ${PREFIX}/bin/quorvane RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "not executable: ${PREFIX}/bin/quorvane")
+endif()
+
+# The entry starts the installed program by name and shows the installed icon.
+file(READ ${desktop} content)
+foreach(expected "Exec=quorvane" "Icon=quorvane" "Categories=AudioVideo;Audio;"
+                 "MimeType=audio/mpeg;" "Name=Quorvane")
+  string(FIND "\n${content}" "\n${expected}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${desktop} lacks the line ${expected}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${VALIDATOR} ${desktop} RESULT_VARIABLE result
+                OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT result EQUAL 0 OR NOT out STREQUAL "")
+  message(FATAL_ERROR "desktop-file-validate rejects ${desktop}:\n${out}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
