@@ -9,8 +9,6 @@
 #include "NativeFileSystem.h"
 #include "Wnd.h"
 
-class AudioFileSystem;
-
 class CTagToolDlg : public CDialog {
 public:
     explicit CTagToolDlg(CWnd* pParent = nullptr);

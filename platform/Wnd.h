@@ -11,7 +11,6 @@
 // dialog's controls reaches a handler, so text the dialog writes never looks like text
 // the user typed.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
