@@ -1,23 +1,15 @@
 #include "PosixFileSystem.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ReadBuffer.h"
+
 namespace {
-
-// Large enough that a 60-minute file costs under a thousand reads, small enough to stay
-// in the processor's cache.
-constexpr std::size_t kReadBufferSize = 64 * 1024;
-
-// How far behind the position a load starts (see FillBuffer).
-constexpr FileOffset kLookBehind = 3;
 
 // Owns a descriptor; closes it on every path.
 class Descriptor {
@@ -71,18 +63,14 @@ public:
 
     bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
     {
-        if (size == 0 || size > BufferedBytesFrom(m_position))
-            return ReadThroughBuffer(static_cast<unsigned char*>(buffer), size, bytesRead);
-        // The frame walk's usual read: four bytes the buffer already holds.
-        std::memcpy(buffer, BufferedData(m_position), size);
-        m_position += static_cast<FileOffset>(size);
-        bytesRead = size;
-        return true;
+        const auto load = [this](FileOffset offset, unsigned char* into, std::size_t capacity,
+                                 std::size_t& got) { return ReadAt(offset, into, capacity, got); };
+        return m_buffer.Read(m_position, buffer, size, bytesRead, load);
     }
 
     bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
     {
-        DropBuffer();
+        m_buffer.Drop();
         bytesWritten = 0;
         const auto* in = static_cast<const unsigned char*>(buffer);
         while (bytesWritten < size) {
@@ -100,7 +88,7 @@ public:
 
     bool SetEndOfFile() override
     {
-        DropBuffer();
+        m_buffer.Drop();
         return ::ftruncate(m_fd.Get(), m_position) == 0;
     }
 
@@ -118,86 +106,19 @@ private:
         return true;
     }
 
-    bool IsBuffered(FileOffset position) const
+    bool ReadAt(FileOffset offset, unsigned char* into, std::size_t capacity, std::size_t& got)
     {
-        return position >= m_bufferStart
-            && position < m_bufferStart + static_cast<FileOffset>(m_bufferLength);
-    }
-
-    std::size_t BufferedBytesFrom(FileOffset position) const
-    {
-        if (!IsBuffered(position))
-            return 0;
-        return m_bufferLength - static_cast<std::size_t>(position - m_bufferStart);
-    }
-
-    // Copies what the buffer holds and loads it again until `size` bytes are read or the
-    // end of the file is reached.
-    bool ReadThroughBuffer(unsigned char* out, std::size_t size, std::size_t& bytesRead)
-    {
-        bytesRead = 0;
-        while (bytesRead < size) {
-            if (!IsBuffered(m_position) && !BufferReachesPast(m_position) && !FillBuffer())
-                return false;
-            const std::size_t available = BufferedBytesFrom(m_position);
-            if (available == 0)
-                break;  // at or past the end of the file
-            const std::size_t n = std::min(available, size - bytesRead);
-            std::memcpy(out + bytesRead, BufferedData(m_position), n);
-            bytesRead += n;
-            m_position += static_cast<FileOffset>(n);
-        }
-        return true;
-    }
-
-    // The last load came back short: the buffer runs to the end of the file, so any
-    // position from its start on is either in it or at or past the end, and needs no
-    // new load to tell which.
-    bool BufferReachesPast(FileOffset position) const
-    {
-        return m_bufferReachesEnd && position >= m_bufferStart;
-    }
-
-    const unsigned char* BufferedData(FileOffset position) const
-    {
-        return m_buffer.data() + (position - m_bufferStart);
-    }
-
-    // Loads the buffer from a few bytes behind the current position: a header read that
-    // straddles the buffer's end is followed by the search's step back of three bytes,
-    // which then stays in the buffer instead of costing a second load. A read of 0 bytes
-    // (end of file) leaves nothing available at the position, which the caller sees as
-    // the end.
-    bool FillBuffer()
-    {
-        m_buffer.resize(kReadBufferSize);
-        const FileOffset start = std::max<FileOffset>(0, m_position - kLookBehind);
         ssize_t n;
         do {
-            n = ::pread(m_fd.Get(), m_buffer.data(), m_buffer.size(), start);
+            n = ::pread(m_fd.Get(), into, capacity, offset);
         } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            DropBuffer();
-            return false;
-        }
-        m_bufferStart = start;
-        m_bufferLength = static_cast<std::size_t>(n);
-        m_bufferReachesEnd = m_bufferLength < m_buffer.size();
-        return true;
-    }
-
-    void DropBuffer()
-    {
-        m_bufferLength = 0;
-        m_bufferReachesEnd = false;
+        got = n > 0 ? static_cast<std::size_t>(n) : 0;
+        return n >= 0;
     }
 
     Descriptor m_fd;
     FileOffset m_position = 0;
-    std::vector<unsigned char> m_buffer;
-    FileOffset m_bufferStart = 0;
-    std::size_t m_bufferLength = 0;
-    bool m_bufferReachesEnd = false;
+    ReadBuffer m_buffer;
 };
 
 // Opens without blocking (a FIFO would wait for a writer), refuses anything that is not

@@ -1,9 +1,7 @@
 #include "Win32FileSystem.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <vector>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -13,11 +11,9 @@
 #endif
 #include <windows.h>
 
-namespace {
+#include "ReadBuffer.h"
 
-// Large enough that a 60-minute file costs under a thousand reads, small enough to stay
-// in the processor's cache.
-constexpr std::size_t kReadBufferSize = 64 * 1024;
+namespace {
 
 // The most one ReadFile or WriteFile call moves (its count is a DWORD).
 constexpr std::size_t kMaxTransfer = std::numeric_limits<DWORD>::max();
@@ -81,29 +77,18 @@ public:
 
     bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
     {
-        bytesRead = 0;
-        auto* out = static_cast<unsigned char*>(buffer);
-        while (bytesRead < size) {
-            if (!IsBuffered(m_position) && !FillBuffer())
-                return false;
-            const std::size_t available = BufferedBytesFrom(m_position);
-            if (available == 0)
-                break;  // at or past the end of the file
-            const std::size_t n = std::min(available, size - bytesRead);
-            std::memcpy(out + bytesRead, BufferedData(m_position), n);
-            bytesRead += n;
-            m_position += static_cast<FileOffset>(n);
-        }
-        return true;
+        const auto load = [this](FileOffset offset, unsigned char* into, std::size_t capacity,
+                                 std::size_t& got) { return ReadAt(offset, into, capacity, got); };
+        return m_buffer.Read(m_position, buffer, size, bytesRead, load);
     }
 
     // Writing at a position past the end extends the file; Windows fills the gap with
     // zeros, as POSIX does.
     bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
     {
-        DropBuffer();
+        m_buffer.Drop();
         bytesWritten = 0;
-        if (!MoveSystemPointer())
+        if (!MoveSystemPointer(m_position))
             return false;
         const auto* in = static_cast<const unsigned char*>(buffer);
         while (bytesWritten < size) {
@@ -120,8 +105,8 @@ public:
 
     bool SetEndOfFile() override
     {
-        DropBuffer();
-        return MoveSystemPointer() && ::SetEndOfFile(m_handle.Get()) != FALSE;
+        m_buffer.Drop();
+        return MoveSystemPointer(m_position) && ::SetEndOfFile(m_handle.Get()) != FALSE;
     }
 
     FileOffset Position() const override { return m_position; }
@@ -129,56 +114,30 @@ public:
     bool Close() override { return m_handle.Close(); }
 
 private:
-    bool MoveSystemPointer()
+    bool MoveSystemPointer(FileOffset to)
     {
         LARGE_INTEGER target;
-        target.QuadPart = m_position;
+        target.QuadPart = to;
         return ::SetFilePointerEx(m_handle.Get(), target, nullptr, FILE_BEGIN) != FALSE;
     }
 
-    bool IsBuffered(FileOffset position) const
+    // ReadFile on a synchronous handle succeeds with 0 bytes at or past the end.
+    bool ReadAt(FileOffset offset, unsigned char* into, std::size_t capacity, std::size_t& got)
     {
-        return position >= m_bufferStart
-            && position < m_bufferStart + static_cast<FileOffset>(m_bufferLength);
-    }
-
-    std::size_t BufferedBytesFrom(FileOffset position) const
-    {
-        if (!IsBuffered(position))
-            return 0;
-        return m_bufferLength - static_cast<std::size_t>(position - m_bufferStart);
-    }
-
-    const unsigned char* BufferedData(FileOffset position) const
-    {
-        return m_buffer.data() + (position - m_bufferStart);
-    }
-
-    // Loads the buffer from the current position. ReadFile on a synchronous handle
-    // succeeds with 0 bytes at or past the end, which leaves the buffer empty: the
-    // caller sees "nothing available".
-    bool FillBuffer()
-    {
-        DropBuffer();
-        if (!MoveSystemPointer())
+        got = 0;
+        if (!MoveSystemPointer(offset))
             return false;
-        m_buffer.resize(kReadBufferSize);
         DWORD n = 0;
-        if (!::ReadFile(m_handle.Get(), m_buffer.data(), static_cast<DWORD>(m_buffer.size()),
+        if (!::ReadFile(m_handle.Get(), into, static_cast<DWORD>(std::min(capacity, kMaxTransfer)),
                         &n, nullptr))
             return false;
-        m_bufferStart = m_position;
-        m_bufferLength = n;
+        got = n;
         return true;
     }
 
-    void DropBuffer() { m_bufferLength = 0; }
-
     Handle m_handle;
     FileOffset m_position = 0;
-    std::vector<unsigned char> m_buffer;
-    FileOffset m_bufferStart = 0;
-    std::size_t m_bufferLength = 0;
+    ReadBuffer m_buffer;
 };
 
 // A regular file is a disk file (not a console, the NUL device, a pipe or a socket:

@@ -1,0 +1,107 @@
+#pragma once
+// The read buffer behind the platform files. The frame walk reads four bytes at a time
+// and steps back three while it searches; served from here, such a read is a copy, not
+// a system call. The platform brings only the load: a read of up to a buffer's worth at
+// an absolute offset, short at the end of the file and 0 bytes at or past it.
+//
+// What a caller sees is exactly what reading the file directly would give: short reads
+// near the end, 0 bytes at or past it. Writes and truncations must Drop() the buffer.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "FileAccess.h"
+
+class ReadBuffer {
+public:
+    // Large enough that a 60-minute file costs under a thousand loads, small enough to
+    // stay in the processor's cache.
+    static constexpr std::size_t kSize = 64 * 1024;
+
+    // Copies up to `size` bytes at `position` into `out`, advancing `position` and
+    // loading through `load(offset, into, capacity, got)` (false on an I/O error) as
+    // often as needed. False only when a load fails.
+    template <class Load>
+    bool Read(FileOffset& position, void* out, std::size_t size, std::size_t& bytesRead,
+              Load&& load)
+    {
+        if (size != 0 && size <= AvailableAt(position)) {
+            // The frame walk's usual read: a few bytes the buffer already holds.
+            std::memcpy(out, DataAt(position), size);
+            position += static_cast<FileOffset>(size);
+            bytesRead = size;
+            return true;
+        }
+        bytesRead = 0;
+        auto* to = static_cast<unsigned char*>(out);
+        while (bytesRead < size) {
+            if (!Holds(position) && !ReachesPast(position) && !Fill(position, load))
+                return false;
+            const std::size_t available = AvailableAt(position);
+            if (available == 0)
+                break;  // at or past the end of the file
+            const std::size_t n = std::min(available, size - bytesRead);
+            std::memcpy(to + bytesRead, DataAt(position), n);
+            bytesRead += n;
+            position += static_cast<FileOffset>(n);
+        }
+        return true;
+    }
+
+    void Drop()
+    {
+        m_length = 0;
+        m_reachesEnd = false;
+    }
+
+private:
+    // How far behind the position a load starts: a header read that straddles the
+    // buffer's end is followed by the search's step back of three bytes, which then
+    // stays in the buffer instead of costing a second load.
+    static constexpr FileOffset kLookBehind = 3;
+
+    bool Holds(FileOffset position) const
+    {
+        return position >= m_start && position < m_start + static_cast<FileOffset>(m_length);
+    }
+
+    std::size_t AvailableAt(FileOffset position) const
+    {
+        return Holds(position) ? m_length - static_cast<std::size_t>(position - m_start) : 0;
+    }
+
+    const unsigned char* DataAt(FileOffset position) const
+    {
+        return m_bytes.data() + (position - m_start);
+    }
+
+    // The last load came back short: the buffer runs to the end of the file, so any
+    // position from its start on is either in it or at or past the end, and needs no new
+    // load to tell which.
+    bool ReachesPast(FileOffset position) const
+    {
+        return m_reachesEnd && position >= m_start;
+    }
+
+    template <class Load>
+    bool Fill(FileOffset position, Load& load)
+    {
+        Drop();
+        m_bytes.resize(kSize);
+        const FileOffset start = std::max<FileOffset>(0, position - kLookBehind);
+        std::size_t got = 0;
+        if (!load(start, m_bytes.data(), m_bytes.size(), got))
+            return false;
+        m_start = start;
+        m_length = got;
+        m_reachesEnd = got < m_bytes.size();
+        return true;
+    }
+
+    std::vector<unsigned char> m_bytes;
+    FileOffset m_start = 0;
+    std::size_t m_length = 0;
+    bool m_reachesEnd = false;
+};
