@@ -2,7 +2,7 @@
 // The read buffer behind the platform files. The frame walk reads four bytes at a time
 // and steps back three while it searches; served from here, such a read is a copy, not
 // a system call. The platform brings only the load: a read of up to a buffer's worth at
-// an absolute offset, short at the end of the file and 0 bytes at or past it.
+// an absolute offset, which may come back short, and gives 0 bytes at or past the end.
 //
 // What a caller sees is exactly what reading the file directly would give: short reads
 // near the end, 0 bytes at or past it. Writes and truncations must Drop() the buffer.
@@ -91,12 +91,21 @@ private:
         Drop();
         m_bytes.resize(kSize);
         const FileOffset start = std::max<FileOffset>(0, position - kLookBehind);
-        std::size_t got = 0;
-        if (!load(start, m_bytes.data(), m_bytes.size(), got))
-            return false;
+        // A load may come back short in the middle of a file (a signal, some network and
+        // FUSE file systems); only a load of 0 bytes marks the end.
+        std::size_t filled = 0;
+        while (filled < m_bytes.size()) {
+            std::size_t got = 0;
+            if (!load(start + static_cast<FileOffset>(filled), m_bytes.data() + filled,
+                      m_bytes.size() - filled, got))
+                return false;
+            if (got == 0)
+                break;
+            filled += got;
+        }
         m_start = start;
-        m_length = got;
-        m_reachesEnd = got < m_bytes.size();
+        m_length = filled;
+        m_reachesEnd = filled < m_bytes.size();
         return true;
     }
 
