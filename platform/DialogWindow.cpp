@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -58,9 +59,28 @@ QFont DialogFont(const DialogTemplate& dialog)
     return font;
 }
 
+// A multi-line edit with ES_WANTRETURN keeps Enter for itself. A read-only Qt text box
+// would pass the key on to the dialog, whose default button would then close it.
+class WantReturnEdit final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && isReadOnly()) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
 QPlainTextEdit* MakeMultiLineEdit(const ControlTemplate& control, QWidget* parent)
 {
-    auto* edit = new QPlainTextEdit(parent);
+    auto* edit = Has(control.style, ES_WANTRETURN) ? new WantReturnEdit(parent)
+                                                   : new QPlainTextEdit(parent);
     edit->setReadOnly(Has(control.style, ES_READONLY));
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

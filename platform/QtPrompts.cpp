@@ -69,8 +69,12 @@ bool CQtPrompts::ChooseFile(QWidget* parent, const FileDialogRequest& request,
     dialog.setAcceptMode(request.openFileDialog ? QFileDialog::AcceptOpen
                                                 : QFileDialog::AcceptSave);
     // Without OFN_FILEMUSTEXIST a typed name of a file that does not exist is accepted.
-    dialog.setFileMode((request.flags & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile
-                                                                 : QFileDialog::AnyFile);
+    // Only Qt's own dialog keeps that promise in open mode; a desktop's native one (GTK,
+    // the portal) may take existing files only.
+    const bool mustExist = (request.flags & OFN_FILEMUSTEXIST) != 0;
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!mustExist && request.openFileDialog)
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filters;
     for (const std::string& filter : request.nameFilters)
         filters << BytesToText(filter, TextForm::Ansi);

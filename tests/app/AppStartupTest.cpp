@@ -204,7 +204,7 @@ TEST_F(AppStartupTest, CloseCommandStillClosesTheDialog)
     EXPECT_EQ(main.dlg.GetResult(), IDCANCEL);
 }
 
-TEST_F(AppStartupTest, WindowIconsAreTheProgramIconBigThenSmall)
+TEST_F(AppStartupTest, WindowIconsAreTheProgramIconInBothSizes)
 {
     MainDialog main;
     const HICON icon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);

@@ -413,6 +413,19 @@ TEST_F(TagToolDlgTest, EscAndTheCloseBoxCloseAtOnceWithoutAnExchange)
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+TEST_F(TagToolDlgTest, EnterInTheInfoBoxKeepsTheDialogOpen)
+{
+    main.Info()->setFocus();
+    QTest::keyClick(main.Info(), Qt::Key_Return);
+    QTest::keyClick(main.Info(), Qt::Key_Enter);
+    EXPECT_TRUE(main.dlg.IsWindowVisible());
+
+    // Elsewhere Enter presses the default button, OK.
+    QTest::keyClick(main.Edit(IDC_TITLE), Qt::Key_Return);
+    EXPECT_FALSE(main.dlg.IsWindowVisible());
+    EXPECT_EQ(main.dlg.GetResult(), IDOK);
+}
+
 TEST(TagToolDlgModalTest, DoModalRunsUntilOkAndReturnsIt)
 {
     CTagToolDlg dlg;
