@@ -40,17 +40,9 @@ private:
     int m_fd;
 };
 
-class PosixFileHandle final : public AudioFileHandle {
+class PosixFileHandle final : public BufferedFileHandle {
 public:
     explicit PosixFileHandle(int fd) : m_fd(fd) {}
-
-    bool SeekRelative(FileOffset distance) override
-    {
-        if (distance < 0 && -distance > m_position)
-            return false;
-        m_position += distance;
-        return true;
-    }
 
     bool SeekFromEnd(FileOffset distance) override
     {
@@ -59,13 +51,6 @@ public:
             return false;
         m_position = size + distance;
         return true;
-    }
-
-    bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
-    {
-        const auto load = [this](FileOffset offset, unsigned char* into, std::size_t capacity,
-                                 std::size_t& got) { return ReadAt(offset, into, capacity, got); };
-        return m_buffer.Read(m_position, buffer, size, bytesRead, load);
     }
 
     bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
@@ -92,8 +77,6 @@ public:
         return ::ftruncate(m_fd.Get(), m_position) == 0;
     }
 
-    FileOffset Position() const override { return m_position; }
-
     bool Close() override { return m_fd.Close(); }
 
 private:
@@ -106,7 +89,8 @@ private:
         return true;
     }
 
-    bool ReadAt(FileOffset offset, unsigned char* into, std::size_t capacity, std::size_t& got)
+    bool ReadAt(FileOffset offset, unsigned char* into, std::size_t capacity,
+                std::size_t& got) override
     {
         ssize_t n;
         do {
@@ -117,8 +101,6 @@ private:
     }
 
     Descriptor m_fd;
-    FileOffset m_position = 0;
-    ReadBuffer m_buffer;
 };
 
 // Opens without blocking (a FIFO would wait for a writer), refuses anything that is not

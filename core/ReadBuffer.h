@@ -114,3 +114,36 @@ private:
     std::size_t m_length = 0;
     bool m_reachesEnd = false;
 };
+
+// What the POSIX and the Win32 file handles share: the position, which the handle keeps
+// and hands to the system with each transfer (so a seek served by the buffer costs
+// nothing), and the read buffer in front of the system's reads. A platform adds the
+// opens' other operations and ReadAt.
+class BufferedFileHandle : public AudioFileHandle {
+public:
+    bool SeekRelative(FileOffset distance) final
+    {
+        if (distance < 0 && -distance > m_position)
+            return false;
+        m_position += distance;
+        return true;
+    }
+
+    bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) final
+    {
+        const auto load = [this](FileOffset offset, unsigned char* into, std::size_t capacity,
+                                 std::size_t& got) { return ReadAt(offset, into, capacity, got); };
+        return m_buffer.Read(m_position, buffer, size, bytesRead, load);
+    }
+
+    FileOffset Position() const final { return m_position; }
+
+protected:
+    // Reads up to `capacity` bytes at `offset`: possibly fewer, 0 at or past the end.
+    // False on an I/O error.
+    virtual bool ReadAt(FileOffset offset, unsigned char* into, std::size_t capacity,
+                        std::size_t& got) = 0;
+
+    FileOffset m_position = 0;
+    ReadBuffer m_buffer;
+};

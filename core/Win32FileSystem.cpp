@@ -47,20 +47,9 @@ private:
     HANDLE m_handle;
 };
 
-class Win32FileHandle final : public AudioFileHandle {
+class Win32FileHandle final : public BufferedFileHandle {
 public:
     explicit Win32FileHandle(HANDLE handle) : m_handle(handle) {}
-
-    // The position is kept here and handed to the system before each transfer, as the
-    // POSIX file hands it to pread and pwrite, so that a seek served by the buffer costs
-    // nothing and the system's own pointer never drifts from ours.
-    bool SeekRelative(FileOffset distance) override
-    {
-        if (distance < 0 && -distance > m_position)
-            return false;
-        m_position += distance;
-        return true;
-    }
 
     // SetFilePointerEx refuses a target before the start (ERROR_NEGATIVE_SEEK) and then
     // leaves the pointer where it was.
@@ -73,13 +62,6 @@ public:
             return false;
         m_position = target.QuadPart;
         return true;
-    }
-
-    bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
-    {
-        const auto load = [this](FileOffset offset, unsigned char* into, std::size_t capacity,
-                                 std::size_t& got) { return ReadAt(offset, into, capacity, got); };
-        return m_buffer.Read(m_position, buffer, size, bytesRead, load);
     }
 
     // Writing at a position past the end extends the file; Windows fills the gap with
@@ -109,8 +91,6 @@ public:
         return MoveSystemPointer(m_position) && ::SetEndOfFile(m_handle.Get()) != FALSE;
     }
 
-    FileOffset Position() const override { return m_position; }
-
     bool Close() override { return m_handle.Close(); }
 
 private:
@@ -122,7 +102,8 @@ private:
     }
 
     // ReadFile on a synchronous handle succeeds with 0 bytes at or past the end.
-    bool ReadAt(FileOffset offset, unsigned char* into, std::size_t capacity, std::size_t& got)
+    bool ReadAt(FileOffset offset, unsigned char* into, std::size_t capacity,
+                std::size_t& got) override
     {
         got = 0;
         if (!MoveSystemPointer(offset))
@@ -136,8 +117,6 @@ private:
     }
 
     Handle m_handle;
-    FileOffset m_position = 0;
-    ReadBuffer m_buffer;
 };
 
 // A regular file is a disk file (not a console, the NUL device, a pipe or a socket:
