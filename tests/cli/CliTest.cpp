@@ -204,6 +204,16 @@ TagFields BaseTag()
 
 const char* const kErrorLine = "Error reading MP3 information from file '{path}'.\n";
 
+// The tag section that BaseTag() shows as.
+const char* const kBaseTagSection = "--- ID3v1 tag ---\n"
+                                    "Title: Title\n"
+                                    "Artist: The Artist Who Fills 30 Bytes!\n"
+                                    "Album: Alb\u00E9m\n"
+                                    "Track: 7\n"
+                                    "Year: 2001\n"
+                                    "Genre: Rock (17)\n"
+                                    "Comment: Comment\n";
+
 class CliTest : public ::testing::Test {
 protected:
     fixtures::TempDir m_dir;
@@ -229,14 +239,7 @@ TEST_F(CliTest, ShowsTheReportAndTheTagOfAGoodFile)
                        "Emphasis: N/A\n"
                        "Copyrighted: No\n"
                        "Original: Yes\n"
-                       "--- ID3v1 tag ---\n"
-                       "Title: Title\n"
-                       "Artist: The Artist Who Fills 30 Bytes!\n"
-                       "Album: Alb\u00E9m\n"
-                       "Track: 7\n"
-                       "Year: 2001\n"
-                       "Genre: Rock (17)\n"
-                       "Comment: Comment\n");
+                       + kBaseTagSection);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 }
@@ -261,16 +264,8 @@ TEST_F(CliTest, AMixShowsTheGoodFilesSeparatedByABlankLineAndFailsForTheRest)
 
     const RunResult run = RunCli({good, missing, untagged, m_dir.Path()});
 
-    EXPECT_EQ(run.out, ReportOf(good) + "--- ID3v1 tag ---\n"
-                                        "Title: Title\n"
-                                        "Artist: The Artist Who Fills 30 Bytes!\n"
-                                        "Album: Alb\u00E9m\n"
-                                        "Track: 7\n"
-                                        "Year: 2001\n"
-                                        "Genre: Rock (17)\n"
-                                        "Comment: Comment\n"
-                                        "\n"
-                           + ReportOf(untagged) + "No ID3v1 tag.\n");
+    EXPECT_EQ(run.out, ReportOf(good) + kBaseTagSection + "\n" + ReportOf(untagged)
+                           + "No ID3v1 tag.\n");
     EXPECT_EQ(run.err, Replace(kErrorLine, "{path}", missing)
                            + Replace(kErrorLine, "{path}", m_dir.Path()));
     EXPECT_EQ(run.status, 1);
@@ -297,9 +292,7 @@ TEST_F(CliTest, ShowsTheSameReportAsTheDialogAndTheTagAsText)
         Bytes file;
         std::string tagSection;
     } cases[] = {
-        {"frames and a tag", WithTag(Audio(), BaseTag()),
-         "--- ID3v1 tag ---\nTitle: Title\nArtist: The Artist Who Fills 30 Bytes!\n"
-         "Album: Alb\u00E9m\nTrack: 7\nYear: 2001\nGenre: Rock (17)\nComment: Comment\n"},
+        {"frames and a tag", WithTag(Audio(), BaseTag()), kBaseTagSection},
         {"empty file", {}, "No ID3v1 tag.\n"},
         {"127 bytes", Bytes(127, 'x'), "No ID3v1 tag.\n"},
         {"a tag alone, no genre, ID3v1.0",
