@@ -18,6 +18,11 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
 
+// A window handle: opaque to the dialogs; each implementation of the layer says what
+// stands behind it.
+struct HWND__;
+using HWND = HWND__*;
+
 // Dialog results and message-box answers.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

@@ -7,7 +7,6 @@
 #include "Afx.h"
 
 class CWnd;
-class QComboBox;
 
 // A drop-down list. AddString appends (the list is never sorted); SetCurSel selects by
 // index, and -1, or an index past the end, clears the selection; GetCurSel gives the
@@ -23,8 +22,6 @@ public:
     int GetCount() const;
 
 private:
-    QComboBox* Widget() const;
-
     CWnd* m_pOwner = nullptr;
     int m_nId = 0;
 };
@@ -41,9 +38,9 @@ public:
     INT_PTR DoModal();
     std::string GetPathName() const { return m_strPathName; }
 
-    // The filter string in Qt's form, in the order given: "MP3's (*.mp3)". "*.*" means
-    // every file on Windows; here that is "*", since Qt matches "*.*" only against names
-    // with a dot.
+    // The filter string as Qt's file dialog takes it, in the order given: "MP3's (*.mp3)".
+    // "*.*" means every file on Windows; here that is "*", since Qt matches "*.*" only
+    // against names with a dot.
     static std::vector<std::string> ToNameFilters(const std::string& filter);
 
 private:

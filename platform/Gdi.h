@@ -6,7 +6,6 @@
 #include "Afx.h"
 #include "Resources.h"
 
-class QPainter;
 class CWnd;
 
 // An icon handle names an icon group of the resource table; like a resource icon of
@@ -44,10 +43,11 @@ public:
     void FillBackground(const CRect& rect);
 
     HDC GetSafeHdc() { return this; }
-    QPainter* Painter() const { return m_painter.get(); }
 
 protected:
-    std::unique_ptr<QPainter> m_painter;
+    // What the implementation paints with; it defines the type.
+    struct Painter;
+    std::unique_ptr<Painter> m_painter;
 };
 
 // Begins painting the window that is handling WM_PAINT; ends it when destroyed. Outside

@@ -1,15 +1,13 @@
 #pragma once
 // The one seam between the dialogs and the modal prompts of the desktop: message boxes
-// and the file dialog. The layer asks through CPrompts; by default the real Qt dialogs
-// answer (CQtPrompts), and a test puts its own in their place with CWinApp::SetPrompts,
+// and the file dialog. The layer asks through CPrompts; by default the window system's
+// own dialogs answer, and a test puts its own in their place with CWinApp::SetPrompts,
 // to read what was asked and give the answer.
 
 #include <string>
 #include <vector>
 
 #include "Afx.h"
-
-class QWidget;
 
 struct FileDialogRequest {
     BOOL openFileDialog = TRUE;
@@ -27,23 +25,11 @@ public:
 
     // A modal message box; `type` holds the MB_ buttons and icon. Returns the button
     // pressed (IDOK, IDCANCEL, IDYES, ...).
-    virtual int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+    virtual int MessageBox(HWND parent, const std::string& text, const std::string& caption,
                            UINT type) = 0;
 
     // A modal file dialog. True, with the full path in the local file-name encoding, when
     // the user chose a file.
-    virtual bool ChooseFile(QWidget* parent, const FileDialogRequest& request,
+    virtual bool ChooseFile(HWND parent, const FileDialogRequest& request,
                             std::string& path) = 0;
 };
-
-class CQtPrompts final : public CPrompts {
-public:
-    int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
-                   UINT type) override;
-    bool ChooseFile(QWidget* parent, const FileDialogRequest& request,
-                    std::string& path) override;
-};
-
-// The prompts in use: the application object's replacement, else the Qt dialogs.
-// `fallback` is where the Qt dialogs live when there is no replacement.
-CPrompts& AfxGetPrompts(CQtPrompts& fallback);

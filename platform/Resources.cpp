@@ -29,6 +29,22 @@ const IconResource* ResourceTable::FindIcon(int id) const
     return nullptr;
 }
 
+namespace {
+
+// Rounded a * b / c, for non-negative a, as the window system scales dialog units.
+int MulDiv(int a, int b, int c)
+{
+    return (a * b + c / 2) / c;
+}
+
+}  // namespace
+
+PixelRect DialogUnitsToPixels(int baseWidth, int baseHeight, int x, int y, int cx, int cy)
+{
+    return {MulDiv(x, baseWidth, 4), MulDiv(y, baseHeight, 8), MulDiv(cx, baseWidth, 4),
+            MulDiv(cy, baseHeight, 8)};
+}
+
 const ResourceTable& AfxGetResources()
 {
     const CWinApp* app = AfxGetApp();

@@ -97,6 +97,16 @@ struct ResourceTable {
     const IconResource* FindIcon(int id) const;
 };
 
+// A rectangle in pixels.
+struct PixelRect {
+    int x, y, cx, cy;
+};
+
+// A template rectangle in pixels, for a dialog font whose base units (its average
+// character width and its height) are `baseWidth` and `baseHeight` pixels; rounded as
+// the window system rounds.
+PixelRect DialogUnitsToPixels(int baseWidth, int baseHeight, int x, int y, int cx, int cy);
+
 // Defined by the program, next to its templates.
 const ResourceTable& AfxGetModuleResources();
 

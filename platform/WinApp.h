@@ -1,9 +1,9 @@
 #pragma once
 // The application object and the start-up that runs it. The program defines exactly one
 // object derived from CWinApp at namespace scope; its constructor runs before main and
-// touches nothing of Qt. AfxWinMain then makes the Qt application, names the program
-// after its executable, and calls InitInstance; when that returns FALSE the program
-// ends without a message loop of its own.
+// touches nothing of the window system. AfxWinMain then starts the window system's side,
+// names the program after its executable, and calls InitInstance; when that returns
+// FALSE the program ends without a message loop of its own.
 
 #include <memory>
 #include <string>
@@ -11,7 +11,6 @@
 #include "Afx.h"
 #include "MessageMap.h"
 
-class QApplication;
 class CPrompts;
 class CWnd;
 struct ResourceTable;
@@ -29,7 +28,7 @@ public:
     // so it shows nothing and changes nothing.
     void OnHelp();
 
-    // Three-dimensional control drawing: Qt always draws its controls in the style of the
+    // Three-dimensional control drawing: the controls are always drawn in the style of the
     // desktop, so there is nothing to switch on.
     BOOL Enable3dControls();
 
@@ -37,7 +36,7 @@ public:
 
     const std::string& GetAppName() const { return m_strAppName; }
 
-    // Replaces the message boxes and file dialog (nullptr: the real Qt dialogs).
+    // Replaces the message boxes and file dialog (nullptr: the window system's own).
     void SetPrompts(CPrompts* prompts) { m_pPrompts = prompts; }
     CPrompts* GetPrompts() const { return m_pPrompts; }
 
@@ -59,17 +58,19 @@ private:
 // The application object, or nullptr before it is constructed and after it is destroyed.
 CWinApp* AfxGetApp();
 
-// The start-up: makes the Qt application, runs InitInstance of the application object,
-// and returns the program's exit status.
+// The start-up: starts the window system's side (with Qt: the Qt application), runs
+// InitInstance of the application object, and returns the program's exit status.
 int AfxWinMain(int argc, char* argv[]);
 
 // Gives an application object constructed without a name the executable's name; for
-// hosts that make their own Qt application (tests, benchmarks). Needs the Qt application.
+// hosts that start the window system's side themselves (tests, benchmarks). Needs it
+// started (with Qt: the Qt application made).
 void AfxNameApplication(CWinApp& app);
 
-// For a host that runs dialogs without AfxWinMain (a benchmark, a tool): makes the Qt
-// application for its lifetime and names the application object, if there is one,
-// after the executable. Set QT_QPA_PLATFORM=offscreen before to run without a display.
+// For a host that runs dialogs without AfxWinMain (a benchmark, a tool): starts the
+// window system's side (with Qt: the Qt application) for its lifetime and names the
+// application object, if there is one, after the executable. With Qt, set
+// QT_QPA_PLATFORM=offscreen before to run without a display.
 class CWinAppHost {
 public:
     CWinAppHost(int& argc, char* argv[]);
@@ -78,10 +79,12 @@ public:
     ~CWinAppHost();
 
 private:
-    std::unique_ptr<QApplication> m_pQtApp;
+    // What the implementation keeps running; it defines the type.
+    struct Instance;
+    std::unique_ptr<Instance> m_pInstance;
 };
 
-// There are no hosted controls on this platform: nothing to enable.
+// There are no hosted controls: nothing to enable.
 void AfxEnableControlContainer();
 
 // A message box captioned with the application's name, through the prompts seam.

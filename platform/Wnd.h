@@ -1,6 +1,6 @@
 #pragma once
 // Windows and dialogs. A CDialog is built from its template when it runs: DoModal makes
-// the Qt window and its controls, calls OnInitDialog, and runs the window modally until
+// the native window and its controls, calls OnInitDialog, and runs the window modally until
 // EndDialog. Control notifications, system commands and painting reach the handlers of
 // the dialog's message map; OK, Cancel (Esc) and the close box have their default
 // handlers in CDialog's own map.
@@ -20,9 +20,7 @@
 #include "MessageMap.h"
 #include "Resources.h"
 
-class QPaintEvent;
-class QPoint;
-class QWidget;
+// The native window of a running dialog; each implementation of the layer defines it.
 class CDialogWindow;
 
 class CMenu {
@@ -46,11 +44,11 @@ public:
     CWnd();
     ~CWnd() override;
 
-    // The Qt window, or nullptr while the dialog is not running.
-    QWidget* GetSafeWidget() const;
+    // The window, or nullptr while the dialog is not running.
+    HWND GetSafeHwnd() const;
 
-    // The control with identifier `id`, or nullptr.
-    QWidget* GetDlgItem(int id) const;
+    // The window of control `id`, or nullptr.
+    HWND GetDlgItem(int id) const;
 
     // The text of control `id` in its text form, and setting it as a program does: the
     // control then notifies its change (EN_CHANGE) like any other.
@@ -67,27 +65,24 @@ public:
     HICON GetIcon(BOOL bigIcon) const;
 
     // The window's own system menu: the close command, and whatever the program appends.
-    // Window managers on Linux keep their window menu to themselves, so this one shows on
-    // a right click on the dialog's background and on Alt+Space; its commands come back
-    // as WM_SYSCOMMAND. nullptr when the window has no system menu; `revert` puts back
-    // the system's entries and returns nullptr.
+    // Its commands come back as WM_SYSCOMMAND. nullptr when the window has no system
+    // menu; `revert` puts back the system's entries and returns nullptr.
     CMenu* GetSystemMenu(BOOL revert);
-    void ShowSystemMenu(const QPoint& globalPos);
 
     // Handles `message` at once, through the message map or by default:
     // WM_COMMAND (wParam: id | code << 16), WM_SYSCOMMAND (wParam: command),
     // WM_CLOSE, WM_SETICON (wParam: ICON_BIG or ICON_SMALL, lParam: HICON),
-    // WM_QUERYDRAGICON (returns the HICON), WM_ICONERASEBKGND (wParam: HDC).
+    // WM_QUERYDRAGICON (returns the HICON), WM_ICONERASEBKGND (wParam: HDC),
+    // WM_PAINT (lParam: what the implementation needs for its default painting).
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // Commands go to the window's map first, then to the application's.
     BOOL OnCmdMsg(UINT id, UINT code) override;
 
-    // The widget a CPaintDC may paint on: the window, while it handles WM_PAINT.
-    QWidget* PaintingWidget() const;
+    // The window a CPaintDC may paint on: the window, while it handles WM_PAINT.
+    HWND GetPaintingHwnd() const;
 
-    // Called by the Qt window.
-    void DispatchPaint(QPaintEvent* event);
+    // Called by the native window when control `id` notifies `code`.
     virtual void OnControlNotify(int id, UINT code);
 
 protected:
@@ -108,7 +103,6 @@ private:
         UINT message = 0;
         WPARAM wParam = 0;
         LPARAM lParam = 0;
-        QPaintEvent* paint = nullptr;
     };
     LRESULT Dispatch(const Message& msg);
     LRESULT DefaultFor(const Message& msg);
@@ -197,7 +191,3 @@ void DDX_Text(CDataExchange* pDX, int id, int& value);
 class CComboBox;
 // Attaches `control` to the dialog's control `id`.
 void DDX_Control(CDataExchange* pDX, int id, CComboBox& control);
-
-// The control with identifier `id` among the children of a dialog window built by the
-// layer; for code that holds only the Qt window (a modal dialog found on screen).
-QWidget* AfxFindControl(QWidget* window, int id);

@@ -18,7 +18,7 @@
 #include <QTimer>
 
 #include "DialogHarness.h"
-#include "DialogWindow.h"
+#include "QtHost.h"
 #include "Resource.h"
 #include "Resources.h"
 #include "TagToolApp.h"
@@ -95,7 +95,7 @@ void RightClick(QWidget* window, QPoint pos)
 // Keys reach a window's shortcuts only while it is the active window, as for a person.
 void ActivateWindow(MainDialog& main)
 {
-    QWidget* window = main.dlg.GetSafeWidget();
+    QWidget* window = AfxGetWidget(main.dlg.GetSafeHwnd());
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
@@ -126,10 +126,10 @@ TEST_F(AppStartupTest, RightClickOnTheBackgroundAndAltSpaceShowTheSystemMenu)
     };
     const OpenCase cases[] = {
         {"right click on the background",
-         [](MainDialog& main) { RightClick(main.dlg.GetSafeWidget(), QPoint(3, 3)); }},
+         [](MainDialog& main) { RightClick(AfxGetWidget(main.dlg.GetSafeHwnd()), QPoint(3, 3)); }},
         {"right click on a label",
          [](MainDialog& main) {
-             QWidget* window = main.dlg.GetSafeWidget();
+             QWidget* window = AfxGetWidget(main.dlg.GetSafeHwnd());
              const QRect title = main.Edit(IDC_TITLE)->geometry();
              RightClick(window, QPoint(title.left() - 10, title.center().y()));
          }},
@@ -159,7 +159,7 @@ TEST_F(AppStartupTest, AboutCommandFromTheMenuOpensTheAboutBoxAndLeavesTheDialog
     const std::vector<std::string> before = main.Snapshot();
     ModalWatcher watcher(ClickOk);
 
-    RightClick(main.dlg.GetSafeWidget(), QPoint(3, 3));
+    RightClick(AfxGetWidget(main.dlg.GetSafeHwnd()), QPoint(3, 3));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     QAction* about = menu->actions().back();
@@ -172,7 +172,7 @@ TEST_F(AppStartupTest, AboutCommandFromTheMenuOpensTheAboutBoxAndLeavesTheDialog
     EXPECT_EQ(box.caption, "About Quorvane");
     EXPECT_TRUE(box.labels.contains("Quorvane Version 1.0"));
     const QRect units =
-        DialogUnitsToPixels(main.dlg.GetSafeWidget()->font(), 0, 0, 235, 55);
+        DialogUnitsToPixels(AfxGetWidget(main.dlg.GetSafeHwnd())->font(), 0, 0, 235, 55);
     EXPECT_EQ(box.size, units.size());
     EXPECT_TRUE(main.dlg.IsWindowVisible());
     EXPECT_EQ(main.Snapshot(), before);
@@ -211,7 +211,7 @@ TEST_F(AppStartupTest, WindowIconsAreTheProgramIconInBothSizes)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(main.dlg.GetIcon(TRUE), icon);
     EXPECT_EQ(main.dlg.GetIcon(FALSE), icon);
-    const QIcon shown = main.dlg.GetSafeWidget()->windowIcon();
+    const QIcon shown = AfxGetWidget(main.dlg.GetSafeHwnd())->windowIcon();
     EXPECT_EQ(shown.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
     EXPECT_EQ(reinterpret_cast<HICON>(main.dlg.SendMessage(WM_QUERYDRAGICON)), icon);
 }
@@ -240,7 +240,7 @@ TEST_F(AppStartupTest, WithoutTheAboutStringTheMenuGetsNothingAndTheIconsAreStil
 // The minimized dialog as it paints itself, without its controls.
 QImage PaintMinimized(MainDialog& main, QSize client)
 {
-    QWidget* window = main.dlg.GetSafeWidget();
+    QWidget* window = AfxGetWidget(main.dlg.GetSafeHwnd());
     window->setFixedSize(client);
     window->showMinimized();
     QImage image(client, QImage::Format_ARGB32);
@@ -265,7 +265,7 @@ TEST_F(AppStartupTest, MinimizedDialogDrawsItsIconCentred)
         const QImage painted = PaintMinimized(main, {c.width, c.height});
 
         QImage expected(c.width, c.height, QImage::Format_ARGB32);
-        expected.fill(main.dlg.GetSafeWidget()->palette().color(QPalette::Window));
+        expected.fill(AfxGetWidget(main.dlg.GetSafeHwnd())->palette().color(QPalette::Window));
         QPainter painter(&expected);
         painter.drawPixmap(c.x, c.y, QPixmap(main.dlg.m_hIcon->image32));
         painter.end();

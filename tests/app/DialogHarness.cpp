@@ -11,7 +11,7 @@
 
 namespace apptest {
 
-int FakePrompts::MessageBox(QWidget* /*parent*/, const std::string& text,
+int FakePrompts::MessageBox(HWND /*parent*/, const std::string& text,
                             const std::string& caption, UINT type)
 {
     messages.push_back({text, caption, type});
@@ -22,7 +22,7 @@ int FakePrompts::MessageBox(QWidget* /*parent*/, const std::string& text,
     return answer;
 }
 
-bool FakePrompts::ChooseFile(QWidget* /*parent*/, const FileDialogRequest& request,
+bool FakePrompts::ChooseFile(HWND /*parent*/, const FileDialogRequest& request,
                              std::string& path)
 {
     fileRequests.push_back(request);
@@ -83,22 +83,22 @@ MainDialog::~MainDialog() = default;
 
 QLineEdit* MainDialog::Edit(int id) const
 {
-    return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
+    return qobject_cast<QLineEdit*>(AfxGetWidget(dlg.GetDlgItem(id)));
 }
 
 QPlainTextEdit* MainDialog::Info() const
 {
-    return qobject_cast<QPlainTextEdit*>(dlg.GetDlgItem(IDC_INFO));
+    return qobject_cast<QPlainTextEdit*>(AfxGetWidget(dlg.GetDlgItem(IDC_INFO)));
 }
 
 QComboBox* MainDialog::Genre() const
 {
-    return qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_GENRE));
+    return qobject_cast<QComboBox*>(AfxGetWidget(dlg.GetDlgItem(IDC_GENRE)));
 }
 
 QPushButton* MainDialog::Button(int id) const
 {
-    return qobject_cast<QPushButton*>(dlg.GetDlgItem(id));
+    return qobject_cast<QPushButton*>(AfxGetWidget(dlg.GetDlgItem(id)));
 }
 
 std::string MainDialog::InfoText() const

@@ -17,6 +17,7 @@
 #include "Fixtures.h"
 #include "PosixFileSystem.h"
 #include "Prompts.h"
+#include "QtHost.h"
 #include "TagToolDlg.h"
 
 namespace apptest {
@@ -35,9 +36,9 @@ public:
     std::vector<FileDialogRequest> fileRequests;
     std::deque<std::string> chosenFiles;  // file-dialog answers; cancel when none is left
 
-    int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+    int MessageBox(HWND parent, const std::string& text, const std::string& caption,
                    UINT type) override;
-    bool ChooseFile(QWidget* parent, const FileDialogRequest& request,
+    bool ChooseFile(HWND parent, const FileDialogRequest& request,
                     std::string& path) override;
 };
 

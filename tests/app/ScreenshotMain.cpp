@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include "QtHost.h"
 #include "Resource.h"
 #include "TagToolApp.h"
 #include "TagToolDlg.h"
@@ -27,10 +28,10 @@ int main(int argc, char* argv[])
         return 1;
     // Put into the path box, the path is analysed as it is for a person typing it.
     dlg.SetDlgItemText(IDC_FILE_PATH, argv[1]);
-    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FILE_PATH))->setCursorPosition(0);
+    qobject_cast<QLineEdit*>(AfxGetWidget(dlg.GetDlgItem(IDC_FILE_PATH)))->setCursorPosition(0);
     QApplication::processEvents();
 
-    const QPixmap picture = dlg.GetSafeWidget()->grab();
+    const QPixmap picture = AfxGetWidget(dlg.GetSafeHwnd())->grab();
     if (!picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "quorvane_screenshot: cannot write %s\n", argv[2]);
         return 1;

@@ -50,7 +50,7 @@ TEST_F(TagToolDlgTest, StartsWithTheHintAndAnEmptyForm)
     EXPECT_EQ(main.Genre()->itemText(1), "Blues");
     EXPECT_EQ(main.Genre()->itemText(g_genreCount), "SynthPop");
     EXPECT_EQ(main.Genre()->currentIndex(), -1);
-    EXPECT_EQ(main.dlg.GetSafeWidget()->windowTitle(), "Quorvane");
+    EXPECT_EQ(AfxGetWidget(main.dlg.GetSafeHwnd())->windowTitle(), "Quorvane");
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -316,7 +316,7 @@ TEST_F(TagToolDlgTest, EmptiedTrackBoxStopsSaveAndAsksForAnInteger)
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, kAskInteger);
     EXPECT_EQ(prompts.messages[0].caption, Caption());
-    EXPECT_EQ(main.dlg.GetSafeWidget()->focusWidget(), main.Edit(IDC_TRACK));
+    EXPECT_EQ(AfxGetWidget(main.dlg.GetSafeHwnd())->focusWidget(), main.Edit(IDC_TRACK));
     EXPECT_EQ(main.Text(IDC_TITLE), "would be saved");
 }
 
@@ -406,7 +406,7 @@ TEST_F(TagToolDlgTest, EscAndTheCloseBoxCloseAtOnceWithoutAnExchange)
         SCOPED_TRACE(c.name);
         MainDialog other;
         other.Retype(IDC_TRACK, "not a number");
-        c.close(other.dlg.GetSafeWidget());
+        c.close(AfxGetWidget(other.dlg.GetSafeHwnd()));
         EXPECT_FALSE(other.dlg.IsWindowVisible());
         EXPECT_EQ(other.dlg.GetResult(), IDCANCEL);
     }
@@ -436,7 +436,7 @@ TEST(TagToolDlgModalTest, DoModalRunsUntilOkAndReturnsIt)
                           Qt::LeftButton);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.GetSafeWidget(), nullptr);
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "Prompts.h"
+#include "QtHost.h"
+#include "QtPrompts.h"
 #include "Resources.h"
 #include "TextForm.h"
 
@@ -54,18 +55,18 @@ int AnswerOf(int button)
 
 }  // namespace
 
-int CQtPrompts::MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+int CQtPrompts::MessageBox(HWND parent, const std::string& text, const std::string& caption,
                            UINT type)
 {
     QMessageBox box(IconOf(type), BytesToText(caption, TextForm::Ansi),
-                    BytesToText(text, TextForm::Ansi), ButtonsOf(type), parent);
+                    BytesToText(text, TextForm::Ansi), ButtonsOf(type), AfxGetWidget(parent));
     return AnswerOf(box.exec());
 }
 
-bool CQtPrompts::ChooseFile(QWidget* parent, const FileDialogRequest& request,
+bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request,
                             std::string& path)
 {
-    QFileDialog dialog(parent, BytesToText(request.title, TextForm::Ansi));
+    QFileDialog dialog(AfxGetWidget(parent), BytesToText(request.title, TextForm::Ansi));
     dialog.setAcceptMode(request.openFileDialog ? QFileDialog::AcceptOpen
                                                 : QFileDialog::AcceptSave);
     // Without OFN_FILEMUSTEXIST a typed name of a file that does not exist is accepted.

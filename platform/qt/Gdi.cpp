@@ -5,7 +5,12 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "QtHost.h"
 #include "Wnd.h"
+
+struct CDC::Painter : QPainter {
+    using QPainter::QPainter;
+};
 
 int GetSystemMetrics(int index)
 {
@@ -41,9 +46,9 @@ void CDC::FillBackground(const CRect& rect)
 
 CPaintDC::CPaintDC(CWnd* wnd)
 {
-    QWidget* widget = wnd != nullptr ? wnd->PaintingWidget() : nullptr;
+    QWidget* widget = wnd != nullptr ? AfxGetWidget(wnd->GetPaintingHwnd()) : nullptr;
     if (widget != nullptr)
-        m_painter = std::make_unique<QPainter>(widget);
+        m_painter = std::make_unique<Painter>(widget);
 }
 
 CPaintDC::~CPaintDC()

@@ -9,14 +9,10 @@
 #include <QPoint>
 #include <QSize>
 
+#include "QtHost.h"
 #include "Resources.h"
 
 class CWnd;
-
-// The dialog font's base units: average character width and height in pixels.
-QSize DialogBaseUnits(const QFont& font);
-// A template rectangle in pixels.
-QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy);
 
 class CDialogWindow final : public QDialog {
 public:
@@ -34,6 +30,10 @@ public:
     void SetEnding(bool ending) { m_bEnding = ending; }
 
     void DefaultPaint(QPaintEvent* event) { QDialog::paintEvent(event); }
+
+    // The owner's system menu as a pop-up at `globalPos`: window managers on Linux keep
+    // their window menu to themselves. Its commands come back as WM_SYSCOMMAND.
+    void ShowSystemMenu(const QPoint& globalPos);
 
     void reject() override;
 

@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
-#include "Prompts.h"
+#include "QtHost.h"
+#include "QtPrompts.h"
 #include "Resources.h"
 
 namespace {
@@ -81,8 +82,13 @@ int AfxWinMain(int argc, char* argv[])
     return app->ExitInstance();
 }
 
+struct CWinAppHost::Instance {
+    Instance(int& argc, char* argv[]) : qtApp(argc, argv) {}
+    QApplication qtApp;
+};
+
 CWinAppHost::CWinAppHost(int& argc, char* argv[])
-    : m_pQtApp(std::make_unique<QApplication>(argc, argv))
+    : m_pInstance(std::make_unique<Instance>(argc, argv))
 {
     if (CWinApp* app = AfxGetApp())
         AfxNameApplication(*app);
@@ -100,8 +106,8 @@ int AfxMessageBox(const std::string& text, UINT type)
     const std::string caption =
         app != nullptr && !app->GetAppName().empty() ? app->GetAppName() : ExecutableName();
     CQtPrompts fallback;
-    return AfxGetPrompts(fallback).MessageBox(QApplication::activeWindow(), text, caption,
-                                              type);
+    return AfxGetPrompts(fallback).MessageBox(AfxGetHwnd(QApplication::activeWindow()), text,
+                                              caption, type);
 }
 
 std::string AfxLoadString(UINT id)

@@ -2,7 +2,8 @@
 
 #include <QComboBox>
 
-#include "Prompts.h"
+#include "QtHost.h"
+#include "QtPrompts.h"
 #include "TextForm.h"
 #include "Wnd.h"
 
@@ -12,15 +13,19 @@ void CComboBox::Attach(CWnd* owner, int id)
     m_nId = id;
 }
 
-QComboBox* CComboBox::Widget() const
+namespace {
+
+QComboBox* ComboOf(const CWnd* owner, int id)
 {
-    return m_pOwner != nullptr ? qobject_cast<QComboBox*>(m_pOwner->GetDlgItem(m_nId))
-                               : nullptr;
+    return owner != nullptr ? qobject_cast<QComboBox*>(AfxGetWidget(owner->GetDlgItem(id)))
+                            : nullptr;
 }
+
+}  // namespace
 
 int CComboBox::AddString(const std::string& text)
 {
-    QComboBox* combo = Widget();
+    QComboBox* combo = ComboOf(m_pOwner, m_nId);
     if (combo == nullptr)
         return CB_ERR;
     // Qt selects the first item added to an empty list; the window system does not.
@@ -32,7 +37,7 @@ int CComboBox::AddString(const std::string& text)
 
 int CComboBox::SetCurSel(int index)
 {
-    QComboBox* combo = Widget();
+    QComboBox* combo = ComboOf(m_pOwner, m_nId);
     if (combo == nullptr)
         return CB_ERR;
     const bool inRange = index >= 0 && index < combo->count();
@@ -42,13 +47,13 @@ int CComboBox::SetCurSel(int index)
 
 int CComboBox::GetCurSel() const
 {
-    const QComboBox* combo = Widget();
+    const QComboBox* combo = ComboOf(m_pOwner, m_nId);
     return combo != nullptr ? combo->currentIndex() : CB_ERR;
 }
 
 int CComboBox::GetCount() const
 {
-    const QComboBox* combo = Widget();
+    const QComboBox* combo = ComboOf(m_pOwner, m_nId);
     return combo != nullptr ? combo->count() : CB_ERR;
 }
 
@@ -114,7 +119,7 @@ INT_PTR CFileDialog::DoModal()
     request.flags = m_dwFlags;
     request.title = m_bOpenFileDialog ? "Open" : "Save As";
     request.nameFilters = ToNameFilters(m_strFilter);
-    QWidget* parent = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeWidget() : nullptr;
+    HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : nullptr;
     CQtPrompts fallback;
     std::string path;
     if (!AfxGetPrompts(fallback).ChooseFile(parent, request, path))

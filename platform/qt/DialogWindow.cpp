@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,12 +19,6 @@
 #include "Wnd.h"
 
 namespace {
-
-// Rounded a * b / c, for non-negative a, as the window system scales dialog units.
-int MulDiv(int a, int b, int c)
-{
-    return (a * b + c / 2) / c;
-}
 
 const char* const kControlIdProperty = "quorvaneControlId";
 
@@ -117,8 +112,8 @@ QSize DialogBaseUnits(const QFont& font)
 QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy)
 {
     const QSize units = DialogBaseUnits(font);
-    return {MulDiv(x, units.width(), 4), MulDiv(y, units.height(), 8),
-            MulDiv(cx, units.width(), 4), MulDiv(cy, units.height(), 8)};
+    const PixelRect place = DialogUnitsToPixels(units.width(), units.height(), x, y, cx, cy);
+    return {place.x, place.y, place.cx, place.cy};
 }
 
 CDialogWindow::CDialogWindow(CWnd& owner, const DialogTemplate& dialog, QWidget* parent)
@@ -147,7 +142,7 @@ CDialogWindow::CDialogWindow(CWnd& owner, const DialogTemplate& dialog, QWidget*
     // Alt+Space opens the system menu, F1 asks for help, wherever the focus is.
     auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(systemMenuKey, &QShortcut::activated, this,
-            [this] { m_owner.ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+            [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(helpKey, &QShortcut::activated, this, [this] { m_owner.OnCmdMsg(ID_HELP, 0); });
 }
@@ -298,7 +293,7 @@ void CDialogWindow::reject()
 
 void CDialogWindow::paintEvent(QPaintEvent* event)
 {
-    m_owner.DispatchPaint(event);
+    m_owner.SendMessage(WM_PAINT, 0, reinterpret_cast<LPARAM>(event));
 }
 
 void CDialogWindow::closeEvent(QCloseEvent* event)
@@ -317,12 +312,37 @@ void CDialogWindow::contextMenuEvent(QContextMenuEvent* event)
     // The background: the dialog itself, or a label drawn on it.
     QWidget* child = childAt(event->pos());
     if (child == nullptr || qobject_cast<QLabel*>(child) != nullptr) {
-        m_owner.ShowSystemMenu(event->globalPos());
+        ShowSystemMenu(event->globalPos());
         event->accept();
         return;
     }
     QDialog::contextMenuEvent(event);
 }
+
+void CDialogWindow::ShowSystemMenu(const QPoint& globalPos)
+{
+    const CMenu* systemMenu = m_owner.GetSystemMenu(FALSE);
+    if (systemMenu == nullptr)
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const CMenu::Item& item : systemMenu->Items()) {
+        if ((item.flags & MF_SEPARATOR) != 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(BytesToText(item.text, TextForm::Ansi));
+        const UINT id = item.id;
+        // As with the window system, the command arrives once the menu has closed.
+        QObject::connect(action, &QAction::triggered, this, [this, id] {
+            QMetaObject::invokeMethod(
+                this, [this, id] { m_owner.SendMessage(WM_SYSCOMMAND, id); },
+                Qt::QueuedConnection);
+        });
+    }
+    menu->popup(globalPos);
+}
+
 
 QWidget* AfxFindControl(QWidget* window, int id)
 {

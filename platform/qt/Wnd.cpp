@@ -1,0 +1,264 @@
+// The window of a running dialog: its messages, through the message map or by default,
+// its icons and its system menu.
+#include "Wnd.h"
+
+#include <QPaintEvent>
+#include <QPixmap>
+
+#include "DialogWindow.h"
+#include "QtHost.h"
+#include "TextForm.h"
+#include "WinApp.h"
+
+namespace {
+
+// What the system puts in the system menu of a dialog that can neither be resized nor
+// minimized.
+void AddSystemEntries(CMenu& menu)
+{
+    menu.AppendMenu(MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+}
+
+QIcon IconOf(HICON big, HICON small)
+{
+    QIcon icon;
+    if (big != nullptr)
+        icon.addPixmap(QPixmap(big->image32));
+    if (small != nullptr)
+        icon.addPixmap(QPixmap(small->image16));
+    return icon;
+}
+
+}  // namespace
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd()
+{
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd == this)
+        app->m_pMainWnd = nullptr;
+}
+
+HWND CWnd::GetSafeHwnd() const
+{
+    return AfxGetHwnd(m_pWindow.get());
+}
+
+HWND CWnd::GetDlgItem(int id) const
+{
+    return AfxGetHwnd(m_pWindow != nullptr ? m_pWindow->Control(id) : nullptr);
+}
+
+std::string CWnd::GetDlgItemText(int id) const
+{
+    if (m_pWindow == nullptr || m_pWindow->Control(id) == nullptr)
+        return std::string();
+    const ControlTemplate* info = m_pWindow->ControlInfo(id);
+    return TextToBytes(m_pWindow->ControlText(id), info->form);
+}
+
+void CWnd::SetDlgItemText(int id, const std::string& text)
+{
+    if (m_pWindow == nullptr || m_pWindow->Control(id) == nullptr)
+        return;
+    const ControlTemplate* info = m_pWindow->ControlInfo(id);
+    m_pWindow->SetControlText(id, BytesToText(text, info->form));
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_pWindow != nullptr && m_pWindow->isVisible();
+}
+
+BOOL CWnd::IsIconic() const
+{
+    return m_pWindow != nullptr && m_pWindow->isMinimized();
+}
+
+void CWnd::GetClientRect(CRect* rect) const
+{
+    *rect = CRect{};
+    if (m_pWindow != nullptr) {
+        rect->right = m_pWindow->width();
+        rect->bottom = m_pWindow->height();
+    }
+}
+
+HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
+{
+    HICON& slot = bigIcon ? m_hBigIcon : m_hSmallIcon;
+    const HICON previous = slot;
+    slot = icon;
+    ApplyIcons();
+    return previous;
+}
+
+HICON CWnd::GetIcon(BOOL bigIcon) const
+{
+    return bigIcon ? m_hBigIcon : m_hSmallIcon;
+}
+
+void CWnd::ApplyIcons()
+{
+    if (m_pWindow != nullptr)
+        m_pWindow->setWindowIcon(IconOf(m_hBigIcon, m_hSmallIcon));
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL revert)
+{
+    if (!m_bHasSystemMenu)
+        return nullptr;
+    if (revert) {
+        m_systemMenu.RemoveAll();
+        AddSystemEntries(m_systemMenu);
+        return nullptr;
+    }
+    return &m_systemMenu;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Message msg;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    return Dispatch(msg);
+}
+
+LRESULT CWnd::Dispatch(const Message& msg)
+{
+    const Message outer = m_current;
+    m_current = msg;
+    LRESULT result = 0;
+    const MessageMap* map = GetMessageMap();
+    const MessageMapEntry* entry = nullptr;
+    if (msg.message == WM_COMMAND) {
+        const auto id = static_cast<UINT>(msg.wParam & 0xFFFF);
+        const auto code = static_cast<UINT>((msg.wParam >> 16) & 0xFFFF);
+        result = OnCmdMsg(id, code);
+    } else if (map != nullptr && (entry = map->Find(msg.message)) != nullptr) {
+        switch (msg.message) {
+        case WM_SYSCOMMAND:
+            (this->*entry->onSysCommand)(static_cast<UINT>(msg.wParam), msg.lParam);
+            break;
+        case WM_PAINT:
+            (this->*entry->onCommand)();
+            break;
+        case WM_QUERYDRAGICON:
+            result = reinterpret_cast<LRESULT>((this->*entry->onQueryDragIcon)());
+            break;
+        default:
+            result = DefaultFor(msg);
+            break;
+        }
+    } else {
+        result = DefaultFor(msg);
+    }
+    m_current = outer;
+    return result;
+}
+
+LRESULT CWnd::Default()
+{
+    return DefaultFor(m_current);
+}
+
+LRESULT CWnd::DefaultFor(const Message& msg)
+{
+    switch (msg.message) {
+    case WM_SYSCOMMAND:
+        // The low four bits belong to the system and say nothing about the command.
+        switch (static_cast<UINT>(msg.wParam) & 0xFFF0) {
+        case SC_CLOSE:
+            return SendMessage(WM_CLOSE);
+        case SC_MINIMIZE:
+            if (m_pWindow != nullptr)
+                m_pWindow->showMinimized();
+            return 0;
+        case SC_RESTORE:
+            if (m_pWindow != nullptr)
+                m_pWindow->showNormal();
+            return 0;
+        default:
+            return 0;
+        }
+    case WM_CLOSE:
+        // A dialog closes as if Cancel was pressed.
+        return OnCmdMsg(IDCANCEL, BN_CLICKED);
+    case WM_PAINT:
+        // The Qt window sends its paint event along as lParam.
+        if (m_pWindow != nullptr && msg.lParam != 0)
+            m_pWindow->DefaultPaint(reinterpret_cast<QPaintEvent*>(msg.lParam));
+        return 0;
+    case WM_ICONERASEBKGND:
+        EraseIconBackground(reinterpret_cast<HDC>(msg.wParam));
+        return 1;
+    case WM_SETICON:
+        return reinterpret_cast<LRESULT>(
+            SetIcon(reinterpret_cast<HICON>(msg.lParam), msg.wParam == ICON_BIG));
+    case WM_QUERYDRAGICON:
+    default:
+        return 0;
+    }
+}
+
+void CWnd::EraseIconBackground(HDC dc)
+{
+    if (dc == nullptr)
+        return;
+    CRect rect;
+    GetClientRect(&rect);
+    dc->FillBackground(rect);
+}
+
+void CWnd::OnSysCommand(UINT /*id*/, LPARAM /*lParam*/)
+{
+    Default();
+}
+
+void CWnd::OnPaint()
+{
+    Default();
+}
+
+HICON CWnd::OnQueryDragIcon()
+{
+    return reinterpret_cast<HICON>(Default());
+}
+
+BOOL CWnd::OnCmdMsg(UINT id, UINT code)
+{
+    if (CCmdTarget::OnCmdMsg(id, code))
+        return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(id, code);
+}
+
+HWND CWnd::GetPaintingHwnd() const
+{
+    return m_current.message == WM_PAINT ? GetSafeHwnd() : nullptr;
+}
+
+void CWnd::OnControlNotify(int id, UINT code)
+{
+    OnCmdMsg(static_cast<UINT>(id), code);
+}
+
+void CWnd::SetWindow(std::unique_ptr<CDialogWindow> window, bool hasSystemMenu)
+{
+    m_pWindow = std::move(window);
+    m_bHasSystemMenu = hasSystemMenu;
+    m_systemMenu.RemoveAll();
+    if (hasSystemMenu)
+        AddSystemEntries(m_systemMenu);
+    m_hBigIcon = nullptr;
+    m_hSmallIcon = nullptr;
+}
+
+void CWnd::DestroyWindow()
+{
+    m_pWindow.reset();
+    m_bHasSystemMenu = false;
+    m_systemMenu.RemoveAll();
+}
