@@ -3,7 +3,7 @@
 
 #include "TagToolApp.h"
 
-// Constructed during static initialisation, before main; it touches nothing of Qt.
+// Constructed during static initialisation, before main; it touches nothing of the window system.
 CTagToolApp theApp;
 
 int main(int argc, char* argv[])
