@@ -23,6 +23,10 @@ using INT_PTR = std::intptr_t;
 struct HWND__;
 using HWND = HWND__*;
 
+// The files of one drop (WM_DROPFILES), read with DragQueryFile: opaque, like HWND.
+struct HDROP__;
+using HDROP = HDROP__*;
+
 // Dialog results and message-box answers.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
@@ -52,6 +56,7 @@ constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_DROPFILES = 0x0233;
 
 // Notification codes of WM_COMMAND.
 constexpr UINT BN_CLICKED = 0;

@@ -14,14 +14,16 @@ class CCmdTarget;
 using AfxCommandHandler = void (CCmdTarget::*)();
 using AfxSysCommandHandler = void (CCmdTarget::*)(UINT, LPARAM);
 using AfxQueryDragIconHandler = HICON (CCmdTarget::*)();
+using AfxDropFilesHandler = void (CCmdTarget::*)(HDROP);
 
 struct MessageMapEntry {
-    UINT message;  // WM_COMMAND, WM_SYSCOMMAND, WM_PAINT or WM_QUERYDRAGICON
+    UINT message;  // WM_COMMAND, WM_SYSCOMMAND, WM_PAINT, WM_QUERYDRAGICON or WM_DROPFILES
     UINT code;     // WM_COMMAND: the notification (BN_CLICKED, EN_CHANGE)
     UINT id;       // WM_COMMAND: the control or command identifier
     AfxCommandHandler onCommand;  // WM_COMMAND and WM_PAINT
     AfxSysCommandHandler onSysCommand;
     AfxQueryDragIconHandler onQueryDragIcon;
+    AfxDropFilesHandler onDropFiles;
 };
 
 struct MessageMap {
@@ -40,7 +42,7 @@ struct MessageMap {
 template <class T>
 inline MessageMapEntry MapCommand(UINT code, UINT id, void (T::*handler)())
 {
-    return {WM_COMMAND, code, id, static_cast<AfxCommandHandler>(handler), nullptr, nullptr};
+    return {WM_COMMAND, code, id, static_cast<AfxCommandHandler>(handler), nullptr, nullptr, nullptr};
 }
 
 template <class T>
@@ -58,20 +60,28 @@ inline MessageMapEntry MapEditChange(UINT id, void (T::*handler)())
 template <class T>
 inline MessageMapEntry MapSysCommand(void (T::*handler)(UINT, LPARAM))
 {
-    return {WM_SYSCOMMAND, 0, 0, nullptr, static_cast<AfxSysCommandHandler>(handler), nullptr};
+    return {WM_SYSCOMMAND, 0, 0, nullptr, static_cast<AfxSysCommandHandler>(handler), nullptr,
+            nullptr};
 }
 
 template <class T>
 inline MessageMapEntry MapPaint(void (T::*handler)())
 {
-    return {WM_PAINT, 0, 0, static_cast<AfxCommandHandler>(handler), nullptr, nullptr};
+    return {WM_PAINT, 0, 0, static_cast<AfxCommandHandler>(handler), nullptr, nullptr, nullptr};
 }
 
 template <class T>
 inline MessageMapEntry MapQueryDragIcon(HICON (T::*handler)())
 {
     return {WM_QUERYDRAGICON, 0, 0, nullptr, nullptr,
-            static_cast<AfxQueryDragIconHandler>(handler)};
+            static_cast<AfxQueryDragIconHandler>(handler), nullptr};
+}
+
+template <class T>
+inline MessageMapEntry MapDropFiles(void (T::*handler)(HDROP))
+{
+    return {WM_DROPFILES, 0, 0, nullptr, nullptr, nullptr,
+            static_cast<AfxDropFilesHandler>(handler)};
 }
 
 // The root of command routing: the application and every window.

@@ -15,6 +15,12 @@ class CPrompts;
 class CWnd;
 struct ResourceTable;
 
+// What the program's command line asks for: only a file to open.
+class CCommandLineInfo {
+public:
+    std::string m_strFileName;  // the first argument that is not an option, or ""
+};
+
 class CWinApp : public CCmdTarget {
 public:
     // `appName` null: the program's name is its executable's name.
@@ -33,6 +39,10 @@ public:
     BOOL Enable3dControls();
 
     HICON LoadIcon(UINT id) const;
+
+    // Fills `info` from the command line the program was started with; nothing else on
+    // it is read.
+    void ParseCommandLine(CCommandLineInfo& info) const;
 
     const std::string& GetAppName() const { return m_strAppName; }
 

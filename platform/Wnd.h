@@ -69,11 +69,15 @@ public:
     // menu; `revert` puts back the system's entries and returns nullptr.
     CMenu* GetSystemMenu(BOOL revert);
 
+    // Whether files dropped on the window reach it as WM_DROPFILES.
+    void DragAcceptFiles(BOOL accept = TRUE);
+
     // Handles `message` at once, through the message map or by default:
     // WM_COMMAND (wParam: id | code << 16), WM_SYSCOMMAND (wParam: command),
     // WM_CLOSE, WM_SETICON (wParam: ICON_BIG or ICON_SMALL, lParam: HICON),
     // WM_QUERYDRAGICON (returns the HICON), WM_ICONERASEBKGND (wParam: HDC),
-    // WM_PAINT (lParam: what the implementation needs for its default painting).
+    // WM_PAINT (lParam: what the implementation needs for its default painting),
+    // WM_DROPFILES (wParam: HDROP).
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // Commands go to the window's map first, then to the application's.
@@ -191,3 +195,12 @@ void DDX_Text(CDataExchange* pDX, int id, int& value);
 class CComboBox;
 // Attaches `control` to the dialog's control `id`.
 void DDX_Control(CDataExchange* pDX, int id, CComboBox& control);
+
+// The files of a drop, in the "A" form: names are bytes (the local encoding of file names;
+// on Windows the ANSI code page). `index` 0xFFFFFFFF gives the number of files; a null
+// `buffer` gives the length of name `index` without its terminating zero; otherwise
+// copies at most `size` - 1 bytes and a zero, and returns the bytes copied.
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+
+// Releases what the drop holds; the handle is invalid afterwards.
+void DragFinish(HDROP drop);
