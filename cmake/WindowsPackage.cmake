@@ -33,13 +33,15 @@ include(CPack)
 
 # Makes the zip as a user gets it, unpacks it and checks that it holds exactly the
 # programs, and that each console program starts from there with nothing beside it.
+# (The list goes over with commas: a semicolon would split the argument.)
+string(REPLACE ";" "," QUORVANE_ZIPPED_PROGRAMS "${QUORVANE_ZIPPED_PROGRAMS}")
 add_test(NAME WindowsZipHoldsThePrograms
          COMMAND ${CMAKE_COMMAND}
                  -DCPACK=${CMAKE_CPACK_COMMAND}
                  -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
                  -DWORK=${CMAKE_BINARY_DIR}/zip-check
                  -DNAME=${QUORVANE_ZIP_NAME}
-                 "-DPROGRAMS=${QUORVANE_ZIPPED_PROGRAMS}"
+                 -DPROGRAMS=${QUORVANE_ZIPPED_PROGRAMS}
                  "-DWINE=${CMAKE_CROSSCOMPILING_EMULATOR}"
                  -DVERSION=${PROJECT_VERSION}
                  -P ${PROJECT_SOURCE_DIR}/cmake/windows/CheckZip.cmake)

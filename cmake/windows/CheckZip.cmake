@@ -4,9 +4,10 @@
 # fresh folder starts and tells its version, so it needs nothing beside it.
 #
 #   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DWORK=DIR -DNAME=quorvane-…
-#         -DPROGRAMS="quorvane;quorvane-cli" -DWINE=... -DVERSION=1.0.0.1 -P CheckZip.cmake
+#         -DPROGRAMS=quorvane,quorvane-cli -DWINE=... -DVERSION=1.0.0.1 -P CheckZip.cmake
 
 cmake_minimum_required(VERSION 3.20)
+string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
