@@ -17,6 +17,9 @@
 #include "MpegAudioFile.h"
 #include "Output.h"
 #include "TagEdit.h"
+#ifdef _WIN32
+#include "WindowsCommandLine.h"
+#endif
 
 namespace {
 
@@ -265,6 +268,17 @@ ExitCode Run(int argc, char** argv)
     }
     if (args.files.empty())
         return UsageExit(app, CLI::RequiredError("FILE"));
+#ifdef _WIN32
+    // Windows opens files by their ANSI code-page names; a name the code page cannot
+    // hold is refused before any file is read or written.
+    const std::vector<std::string> unopenable = ConvertPathsToAnsiCodePage(args.files);
+    for (const std::string& path : unopenable)
+        PrintRefusal(AnsiCodePageRefusal(path));
+    if (!unopenable.empty()) {
+        PrintRefusal("nothing was read or written");
+        return ExitCode::Failure;
+    }
+#endif
     if (args.remove || !args.FirstFieldOption().empty())
         return EditFiles(args);
     return ShowFiles(args.files, args.json);
@@ -272,7 +286,17 @@ ExitCode Run(int argc, char** argv)
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows starts the program with its UTF-16 command line (linked with -municode).
+int wmain(int argc, wchar_t** argv)
+{
+    return RunWithUtf8Arguments(argc, argv, [](int n, char** utf8) {
+        return static_cast<int>(Run(n, utf8));
+    });
+}
+#else
 int main(int argc, char** argv)
 {
     return static_cast<int>(Run(argc, argv));
 }
+#endif

@@ -12,3 +12,5 @@ if(TARGET quorvane-cli)
                    -P ${PROJECT_SOURCE_DIR}/cmake/windows/CheckVersionResource.cmake)
   set_tests_properties(WindowsVersionResource PROPERTIES LABELS cli)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackage.cmake)

@@ -21,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,21 +61,73 @@ std::string WithLf(std::string text)
 #ifdef _WIN32
 // One argument quoted the way the C runtime's start-up splits a command line: inside
 // quotes, backslashes stand for themselves except before a quote, where they are doubled.
-std::string QuotedArgument(const std::string& arg)
+std::wstring QuotedArgument(const std::wstring& arg)
 {
-    std::string quoted = "\"";
+    std::wstring quoted = L"\"";
     std::size_t backslashes = 0;
-    for (const char c : arg) {
-        if (c == '\\') {
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
             ++backslashes;
             continue;
         }
-        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
         backslashes = 0;
         quoted += c;
     }
-    quoted.append(backslashes * 2, '\\');
-    return quoted + "\"";
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+// Bytes in `codePage` to UTF-16; false when they are not text of it.
+bool WideFrom(UINT codePage, DWORD flags, const std::string& bytes, std::wstring& wide)
+{
+    wide.clear();
+    if (bytes.empty())
+        return true;
+    const int length = static_cast<int>(bytes.size());
+    const int size = ::MultiByteToWideChar(codePage, flags, bytes.data(), length, nullptr, 0);
+    if (size <= 0)
+        return false;
+    wide.resize(static_cast<std::size_t>(size));
+    return ::MultiByteToWideChar(codePage, flags, bytes.data(), length, wide.data(), size)
+        == size;
+}
+
+std::wstring WideFromUtf8(const std::string& utf8)
+{
+    std::wstring wide;
+    EXPECT_TRUE(WideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, wide)) << utf8;
+    return wide;
+}
+
+// A test's argument as the command line holds it. The arguments are UTF-8 text, as on
+// Linux, or paths the fixtures made, which are bytes of the ANSI code page: one that is
+// not UTF-8 is taken as those bytes. A surrogate written in its three-byte form (ED A0
+// 80 for U+D800), which UTF-8 forbids, stands for itself: a Windows command line can
+// hold one without its partner.
+std::wstring WideArgument(const std::string& arg)
+{
+    std::wstring wide;
+    std::string::size_type from = 0;
+    for (std::string::size_type at = 0; at + 2 < arg.size(); ++at) {
+        const auto b0 = static_cast<unsigned char>(arg[at]);
+        const auto b1 = static_cast<unsigned char>(arg[at + 1]);
+        const auto b2 = static_cast<unsigned char>(arg[at + 2]);
+        if (b0 != 0xED || b1 < 0xA0 || b1 > 0xBF || b2 < 0x80 || b2 > 0xBF)
+            continue;
+        std::wstring before;
+        if (!WideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, arg.substr(from, at - from), before))
+            break;
+        wide += before;
+        wide += static_cast<wchar_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+        from = at + 3;
+        at += 2;
+    }
+    std::wstring rest;
+    if (WideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, arg.substr(from), rest))
+        return wide + rest;
+    WideFrom(CP_ACP, 0, arg, wide);
+    return wide;
 }
 
 HANDLE InheritableOutputFile(const std::string& path)
@@ -84,6 +137,33 @@ HANDLE InheritableOutputFile(const std::string& path)
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Starts the binary with `args` and these standard output and error handles (no shell
+// in between) and waits for it. Its exit status, or -1 when it did not run.
+int RunCliWith(const std::vector<std::string>& args, HANDLE out, HANDLE err)
+{
+    const std::wstring program = WideArgument(QUORVANE_CLI_PATH);
+    std::wstring commandLine = QuotedArgument(program);
+    for (const std::string& arg : args)
+        commandLine += L" " + QuotedArgument(WideArgument(arg));
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                          nullptr, nullptr, &startup, &process))
+        return -1;
+    DWORD status = 0;
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    const BOOL exited = ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return exited ? static_cast<int>(status) : -1;
+}
+
 // Runs the binary with `args` (no shell in between), its output caught in files. The
 // program writes "\r\n" for each line end on Windows; the checks are written with "\n".
 RunResult RunCli(std::vector<std::string> args)
@@ -91,35 +171,17 @@ RunResult RunCli(std::vector<std::string> args)
     const fixtures::TempDir capture;
     const std::string outPath = capture.File("stdout");
     const std::string errPath = capture.File("stderr");
-    std::string commandLine = QuotedArgument(QUORVANE_CLI_PATH);
-    for (const std::string& arg : args)
-        commandLine += " " + QuotedArgument(arg);
 
     RunResult result;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = InheritableOutputFile(outPath);
-    startup.hStdError = InheritableOutputFile(errPath);
-    PROCESS_INFORMATION process{};
-    const BOOL started = startup.hStdOutput != INVALID_HANDLE_VALUE
-        && startup.hStdError != INVALID_HANDLE_VALUE
-        && ::CreateProcessA(QUORVANE_CLI_PATH, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                            nullptr, nullptr, &startup, &process);
-    for (const HANDLE h : {startup.hStdOutput, startup.hStdError})
+    const HANDLE out = InheritableOutputFile(outPath);
+    const HANDLE err = InheritableOutputFile(errPath);
+    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE)
+        result.status = RunCliWith(args, out, err);
+    for (const HANDLE h : {out, err})
         if (h != INVALID_HANDLE_VALUE)
             ::CloseHandle(h);
-    if (!started)
+    if (result.status == -1)
         return result;
-    DWORD status = 0;
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    const BOOL exited = ::GetExitCodeProcess(process.hProcess, &status);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    if (!exited)
-        return result;
-    result.status = static_cast<int>(status);
     result.out = WithLf(ReadText(outPath));
     result.err = WithLf(ReadText(errPath));
     return result;
@@ -601,7 +663,16 @@ TEST_F(CliTest, RefusalsWriteNothing)
         {"directory", {"--title", "X", "{dir}"}, "quorvane-cli: '{dir}': not a regular file\n", 1},
         {"text outside the code page", {"--artist", "\u65E5\u672C"},
          Replace(textRefused, "{text}", "\u65E5\u672C"), 2},
+#ifndef _WIN32
+        // A Windows command line is UTF-16: it cannot hold a byte that is not text.
         {"text that is not UTF-8", {"--artist", "\xFF"}, Replace(textRefused, "{text}", "\xFF"), 2},
+#endif
+        // The C runtime's code-page copy of a Windows command line has "A" for it.
+        {"text the code page has only a look-alike for", {"--artist", "\u0100"},
+         Replace(textRefused, "{text}", "\u0100"), 2},
+        // On Linux not UTF-8; on Windows a lone surrogate, which UTF-16 forbids.
+        {"a surrogate without its partner", {"--artist", "\xED\xA0\x80"},
+         Replace(textRefused, "{text}", "\xED\xA0\x80"), 2},
         {"unknown genre name", {"--genre", "Rokc"}, Replace(genreRefused, "{text}", "Rokc"), 2},
         {"empty genre", {"--genre", ""}, Replace(genreRefused, "{text}", ""), 2},
         {"genre past the table", {"--genre", "148"}, Replace(genreRefused, "{text}", "148"), 2},
@@ -724,5 +795,165 @@ TEST_F(CliTest, VersionAndHelp)
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
 }
+
+#ifdef _WIN32
+// Windows gives the program its command line in UTF-16 and shows UTF-16 on a console;
+// the file layer opens names in the ANSI code page (1252 where these tests run, as
+// scripts/test-windows sets it). The paths below are written in UTF-8, as typed; files
+// whose names the code page cannot hold are made and read through the wide functions.
+
+const char* const kNameRefused =
+    "quorvane-cli: '{path}': this name cannot be opened: it holds characters that the ANSI"
+    " code page (1252) cannot hold\n";
+const char* const kNothingReadOrWritten = "quorvane-cli: nothing was read or written\n";
+
+void WriteWide(const std::string& utf8Path, const Bytes& bytes)
+{
+    FILE* file = ::_wfopen(WideFromUtf8(utf8Path).c_str(), L"wb");
+    ASSERT_NE(file, nullptr) << utf8Path;
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+}
+
+Bytes ReadWide(const std::string& utf8Path)
+{
+    Bytes bytes;
+    FILE* file = ::_wfopen(WideFromUtf8(utf8Path).c_str(), L"rb");
+    if (file == nullptr)
+        return bytes;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(file);
+    return bytes;
+}
+
+struct ConsoleRun {
+    std::wstring shown;  // the console's rows up to the cursor, blanks at their ends cut
+    int status = -1;
+};
+
+// Runs the binary with its standard output and error on a console, as from a console
+// window, and reads back what the console shows.
+ConsoleRun RunCliOnConsole(const std::vector<std::string>& args)
+{
+    constexpr SHORT kColumns = 300;
+    constexpr SHORT kRows = 100;
+    // A console of the test's own, with a screen buffer it can read back; under Wine a
+    // process started from Linux is attached to a console that offers none.
+    ::FreeConsole();
+    const bool allocated = ::AllocConsole() != FALSE;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE screen = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                      &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    ConsoleRun run;
+    if (screen != INVALID_HANDLE_VALUE && ::SetConsoleScreenBufferSize(screen, {kColumns, kRows}))
+        run.status = RunCliWith(args, screen, screen);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (run.status != -1 && ::GetConsoleScreenBufferInfo(screen, &info)) {
+        for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
+            std::wstring line(kColumns, L' ');
+            DWORD read = 0;
+            ::ReadConsoleOutputCharacterW(screen, line.data(), kColumns, {0, row}, &read);
+            line.resize(read);
+            line.erase(line.find_last_not_of(L' ') + 1);
+            run.shown += line + L"\n";
+        }
+    }
+    if (screen != INVALID_HANDLE_VALUE)
+        ::CloseHandle(screen);
+    if (allocated)
+        ::FreeConsole();
+    return run;
+}
+
+std::string WithoutBlanksAtLineEnds(std::string text)
+{
+    return Replace(text, " \n", "\n");
+}
+
+TEST_F(CliTest, ANameTheCodePageHoldsIsOpenedByItsCodePageBytes)
+{
+    ASSERT_EQ(::GetACP(), 1252u);
+    const std::string typed = m_dir.File("Caf\u00E9.mp3");
+    const std::string codePage = m_dir.File("Caf\xE9.mp3");
+    WriteWide(typed, WithTag(Audio(), BaseTag()));
+
+    const RunResult shown = RunCli({typed});
+
+    EXPECT_EQ(shown.out, ReportOf(codePage) + kBaseTagSection);
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(shown.status, 0);
+
+    const RunResult written = RunCli({"--title", "New", typed});
+
+    TagFields expected = BaseTag();
+    expected.title = "New";
+    EXPECT_EQ(ReadWide(typed), WithTag(Audio(), expected));
+    EXPECT_EQ(written.err, "");
+    EXPECT_EQ(written.status, 0);
+}
+
+// The code page's copy of such a name is another name: "Ā" becomes "A", so the copy
+// would show or change a file the user did not name.
+TEST_F(CliTest, ANameTheCodePageCannotHoldIsRefusedAndNoFileIsTouched)
+{
+    ASSERT_EQ(::GetACP(), 1252u);
+    const Bytes bytes = WithTag(Audio(), BaseTag());
+    const std::string lookAlike = m_dir.Write("A.mp3", bytes);
+    const std::string good = m_dir.Write("good.mp3", bytes);
+    const std::string macron = m_dir.File("\u0100.mp3");
+    const std::string kanji = m_dir.File("\u65E5\u672C.mp3");
+    WriteWide(macron, bytes);
+    WriteWide(kanji, bytes);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> refused;
+    } cases[] = {
+        {"shown", {macron}, {macron}},
+        {"as JSON", {"--json", good, kanji}, {kanji}},
+        {"written", {"--title", "X", good, macron}, {macron}},
+        {"removed", {"--remove", kanji, good, macron}, {kanji, macron}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        for (const std::string& path : c.refused)
+            err += Replace(kNameRefused, "{path}", path);
+
+        const RunResult run = RunCli(c.args);
+
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, err + kNothingReadOrWritten);
+        EXPECT_EQ(run.status, 1);
+        for (const std::string& path : {lookAlike, good, macron, kanji})
+            EXPECT_TRUE(ReadWide(path) == bytes) << path;
+    }
+}
+
+// A pipe gets the program's bytes; a console shows their characters: the path's
+// code-page bytes and the tag's text, which is UTF-8, each as what it is.
+TEST_F(CliTest, AConsoleShowsNamesAndTagTextAsTheirCharacters)
+{
+    const std::string typed = m_dir.File("Caf\u00E9.mp3");
+    const std::string codePage = m_dir.File("Caf\xE9.mp3");
+    WriteWide(typed, WithTag(Audio(), BaseTag()));
+
+    const ConsoleRun shown = RunCliOnConsole({typed});
+
+    const std::string report = Replace(ReportOf(codePage), codePage, typed);
+    EXPECT_EQ(shown.shown, WideFromUtf8(WithoutBlanksAtLineEnds(report + kBaseTagSection)));
+    EXPECT_EQ(shown.status, 0);
+
+    const ConsoleRun refused = RunCliOnConsole({"--artist", "\u65E5\u672C", typed});
+
+    EXPECT_EQ(refused.shown, WideFromUtf8("quorvane-cli: --artist: \"\u65E5\u672C\" holds"
+                                          " characters an ID3v1 tag cannot hold (it takes"
+                                          " Windows-1252 text)\n"
+                                          "quorvane-cli: nothing was written\n"));
+    EXPECT_EQ(refused.status, 2);
+}
+#endif
 
 }  // namespace
