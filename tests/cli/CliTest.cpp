@@ -559,7 +559,8 @@ TEST_F(CliTest, AFileInUseIsReportedAndTheOthersAreStillWritten)
     expected.title = "New";
     EXPECT_TRUE(fixtures::ReadFile(busy) == bytes);
     EXPECT_EQ(fixtures::ReadFile(idle), WithTag(Audio(), expected));
-    EXPECT_EQ(run.err, "quorvane-cli: '" + busy + "': the tag could not be written\n");
+    EXPECT_EQ(run.err, "quorvane-cli: '" + busy
+                           + "': the tag could not be written: in use by another program\n");
     EXPECT_EQ(run.status, 1);
 }
 
@@ -574,8 +575,9 @@ TEST_F(CliTest, AFileThatCannotBeReadIsRefusedAndNothingIsWritten)
     const RunResult run = RunCli({"--remove", idle, busy});
 
     EXPECT_TRUE(fixtures::ReadFile(idle) == bytes);
-    EXPECT_EQ(run.err, "quorvane-cli: '" + busy + "': cannot be opened for reading\n"
-                       "quorvane-cli: nothing was written\n");
+    EXPECT_EQ(run.err, "quorvane-cli: '" + busy
+                           + "': cannot be opened for reading: in use by another program\n"
+                             "quorvane-cli: nothing was written\n");
     EXPECT_EQ(run.status, 1);
 }
 
