@@ -138,12 +138,15 @@ bool CheckOutput()
 }
 
 // The report of one file as shown on a stream: a terminal gets the path's control
-// characters escaped.
+// characters escaped (the report names the file by the record's name when it opened).
 std::string ReportShown(const CMpegAudioFile& record, bool opened, const std::string& path,
                         bool terminal)
 {
-    return WithPlatformLineEnds(
-        BuildInfoReport(record, opened, terminal ? EscapeForTerminal(path) : path));
+    if (!terminal)
+        return WithPlatformLineEnds(BuildInfoReport(record, opened, path));
+    CMpegAudioFile shown = record;
+    shown.m_strFileName = EscapeForTerminal(record.m_strFileName);
+    return WithPlatformLineEnds(BuildInfoReport(shown, opened, EscapeForTerminal(path)));
 }
 
 ExitCode ShowFiles(const std::vector<std::string>& files, bool json)
