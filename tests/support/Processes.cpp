@@ -66,12 +66,13 @@ pid_t StartChild(const ChildSetup& setup)
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // The extra entries first: the first of two with one name is the one a program sees.
     std::vector<std::string> extra = setup.environment;
     std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e)
-        envp.push_back(*e);
     for (std::string& e : extra)
         envp.push_back(e.data());
+    for (char** e = environ; *e != nullptr; ++e)
+        envp.push_back(*e);
     envp.push_back(nullptr);
 
     std::fflush(nullptr);
