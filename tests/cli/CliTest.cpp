@@ -749,7 +749,7 @@ TEST_F(CliTest, VersionAndHelp)
     for (const char* option :
          {"FILE", "--json", "--title TEXT", "--artist TEXT", "--album TEXT", "--year TEXT",
           "--comment TEXT", "--track NUMBER", "--genre NAME|INDEX|none", "--remove",
-          "--list-genres", "--version"}) {
+          "--list-genres", "--version", "path_bytes"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.out.find(option), std::string::npos);
     }

@@ -392,6 +392,9 @@ TEST(Analyze, TheBitrateSumDoesNotOverflow)
 // in every 64, which is a 448 kbit/s Layer I frame of 448 bytes.
 TEST(Analyze, TheFrameCountIsHeldAt32BitsAndTheAverageUsesTheTrueCount)
 {
+#ifdef QUORVANE_SANITIZED_BUILD
+    GTEST_SKIP() << "2^32 frames take too long under the sanitizers; the optimised build runs this";
+#endif
     FrameFields freeFormat;
     freeFormat.layer = 1;
     freeFormat.bitrateIndex = 0;
