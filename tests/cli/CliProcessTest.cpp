@@ -393,8 +393,8 @@ TEST(CliMessages, AFullAndAReadOnlyFileSystemAreNamed)
 
 // ---- a real terminal -----------------------------------------------------------------
 
-// Runs the program with a new terminal as its standard output; what the terminal showed,
-// its line ends made LF again.
+// Runs the program with a new terminal as its standard output and standard error, as a
+// shell does; what the terminal showed, its line ends made LF again.
 RunResult RunOnTerminal(std::vector<std::string> args)
 {
     RunResult result;
@@ -406,16 +406,13 @@ RunResult RunOnTerminal(std::vector<std::string> args)
     }
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    const fixtures::TempDir capture;
-    const int err = ::open(capture.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ChildSetup setup;
     setup.argv = {QUORVANE_CLI_PATH};
     setup.argv.insert(setup.argv.end(), args.begin(), args.end());
     setup.out = slave;
-    setup.err = err;
+    setup.err = slave;
     const pid_t pid = fixtures::StartChild(setup);
     ::close(slave);
-    ::close(err);
     std::string shown = fixtures::ReadToEnd(master);
     result.status = fixtures::WaitForChild(pid);
     for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;)
@@ -450,6 +447,22 @@ TEST(CliTerminal, ControlCharactersAreEscapedOnATerminalOnly)
     EXPECT_NE(file.out.find("Artist: two\nlines\x7F\n"), std::string::npos);
     EXPECT_NE(file.out.find("Album: \u0081 and \u009D\n"), std::string::npos);
     EXPECT_EQ(file.status, 0);
+}
+
+// Messages quote names too: on a terminal they are escaped as well.
+TEST(CliTerminal, MessagesOnATerminalAreEscaped)
+{
+    const fixtures::TempDir dir;
+    const std::string missing = dir.File("gone\x1B[2J.mp3");
+    const std::string escaped = dir.Path() + "/gone\\x1B[2J.mp3";
+
+    const RunResult shown = RunOnTerminal({missing});
+    const RunResult edited = RunOnTerminal({"--title", "X", missing});
+
+    EXPECT_EQ(shown.out, "Error reading MP3 information from file '" + escaped + "'.\n");
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(edited.out, Message(escaped, "no such file") + "quorvane-cli: nothing was written\n");
+    EXPECT_EQ(edited.status, 1);
 }
 
 TEST(CliTerminal, JsonOnATerminalIsTheSameValueWithControlsEscaped)
