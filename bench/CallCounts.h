@@ -4,36 +4,14 @@
 // kernel counts them in /proc/self/io ("syscr": read, pread64, readv and the like).
 
 #include <cstdint>
-#include <memory>
-#include <string>
 
-#include "FileAccess.h"
+#include "RecordingFileSystem.h"
 
 namespace bench {
 
-struct InterfaceCalls {
-    std::int64_t opens = 0;
-    std::int64_t reads = 0;
-    std::int64_t bytesRead = 0;
-    std::int64_t seeks = 0;
-    std::int64_t closes = 0;
-};
-
-// Passes every call to `inner` and counts it.
-class CountingFileSystem final : public AudioFileSystem {
-public:
-    explicit CountingFileSystem(AudioFileSystem& inner) : m_inner(inner) {}
-
-    InterfaceCalls calls;
-
-    std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) override;
-    std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string& path) override;
-
-private:
-    std::unique_ptr<AudioFileHandle> Wrap(std::unique_ptr<AudioFileHandle> handle);
-
-    AudioFileSystem& m_inner;
-};
+// Calls through the core's file interface are counted by the tests' recording
+// decorator, wrapped around any file system (it keeps no read log unless asked).
+using CountingFileSystem = fixtures::RecordingFileSystem;
 
 // The process's read system calls so far, or -1 where /proc/self/io cannot be read.
 // Taking the number costs a few calls itself; ReadSyscallsOf subtracts them.

@@ -1,13 +1,18 @@
 #include "Output.h"
 
+#include <cctype>
+#include <cerrno>
 #include <iomanip>
+#include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "Cp1252.h"
 #include "Genres.h"
 #include "InfoReport.h"
+#include "Terminal.h"
 
 namespace {
 
@@ -40,7 +45,58 @@ Json GenreValue(std::int32_t genre)
     return Json{{"index", genre}, {"name", name != nullptr ? Json(name) : Json(nullptr)}};
 }
 
+std::string HexBytes(const std::string& bytes)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        hex += kHex[b >> 4];
+        hex += kHex[b & 0xF];
+    }
+    return hex;
+}
+
+struct CauseWords {
+    FileError cause;
+    const char* words;
+};
+constexpr CauseWords kCauseWords[] = {
+    {FileError::NotFound, "no such file"},
+    {FileError::NotRegular, "not a regular file"},
+    {FileError::InUse, "in use by another program"},
+    {FileError::PermissionDenied, "permission denied"},
+    {FileError::NoSpace, "no space left"},
+    {FileError::ReadOnly, "read-only file system"},
+    {FileError::TooLarge, "file too large"},
+    {FileError::NameTooLong, "name too long"},
+    {FileError::Changed, "replaced by another file while it was opened"},
+};
+
 }  // namespace
+
+const char* CauseText(FileError cause)
+{
+    for (const CauseWords& c : kCauseWords) {
+        if (c.cause == cause)
+            return c.words;
+    }
+    return nullptr;
+}
+
+bool StandardOutputWritten(std::string& cause)
+{
+    errno = 0;
+    if (std::cout.flush())
+        return true;
+    const int error = errno;
+    cause = error == ENOSPC ? CauseText(FileError::NoSpace)
+          : error != 0      ? std::generic_category().message(error)
+                            : std::string();
+    if (!cause.empty())
+        cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
+    return false;
+}
 
 std::string WithPlatformLineEnds(const std::string& crlfText)
 {
@@ -53,23 +109,30 @@ std::string WithPlatformLineEnds(const std::string& crlfText)
     return text;
 }
 
-std::string TagSection(const CMpegAudioFile& record)
+std::string TagSection(const CMpegAudioFile& record, bool forTerminal)
 {
     if ((record.m_nValidity & VALID_TAG) == 0)
         return "No ID3v1 tag.\n";
+    const auto text = [forTerminal](const std::string& field) {
+        const std::string utf8 = cp1252::ToUtf8(field);
+        return forTerminal ? EscapeForTerminal(utf8) : utf8;
+    };
     return "--- ID3v1 tag ---\n"
-           "Title: " + cp1252::ToUtf8(record.m_strTitle) + "\n"
-           "Artist: " + cp1252::ToUtf8(record.m_strArtist) + "\n"
-           "Album: " + cp1252::ToUtf8(record.m_strAlbum) + "\n"
+           "Title: " + text(record.m_strTitle) + "\n"
+           "Artist: " + text(record.m_strArtist) + "\n"
+           "Album: " + text(record.m_strAlbum) + "\n"
            "Track: " + std::to_string(record.m_nTrack) + "\n"
-           "Year: " + cp1252::ToUtf8(record.m_strYear) + "\n"
+           "Year: " + text(record.m_strYear) + "\n"
            "Genre: " + GenreText(record.m_nGenre) + "\n"
-           "Comment: " + cp1252::ToUtf8(record.m_strComment) + "\n";
+           "Comment: " + text(record.m_strComment) + "\n";
 }
 
 std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::string& path)
 {
-    Json line{{"path", path}, {"opened", opened}};
+    Json line{{"path", path}};
+    if (!IsValidUtf8(path))
+        line["path_bytes"] = HexBytes(path);
+    line["opened"] = opened;
     if (opened) {
         line["valid_data"] = (record.m_nValidity & VALID_DATA) != 0;
         line["valid_tag"] = (record.m_nValidity & VALID_TAG) != 0;

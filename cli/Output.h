@@ -6,16 +6,27 @@
 #include <cstdint>
 #include <string>
 
+#include "FileAccess.h"
 #include "MpegAudioFile.h"
 
 // The report's CR LF line ends made LF.
 std::string WithPlatformLineEnds(const std::string& crlfText);
 
-// The labelled tag fields, or a line saying there is no tag.
-std::string TagSection(const CMpegAudioFile& record);
+// The labelled tag fields, or a line saying there is no tag; for a terminal, with the
+// control characters of the fields escaped.
+std::string TagSection(const CMpegAudioFile& record, bool forTerminal = false);
 
-// One line of JSON (no line end) for one analysis.
+// One line of JSON (no line end) for one analysis. A path that is not valid UTF-8 shows
+// U+FFFD for its bad bytes in "path" and comes whole, in hex, in "path_bytes".
 std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::string& path);
+
+// The words for why a file operation failed ("in use by another program"), or nullptr
+// where the system said nothing more useful than that it failed.
+const char* CauseText(FileError cause);
+
+// Flushes standard output and tells whether everything printed reached it; false on a
+// full disk, /dev/full, a closed descriptor. `cause` is then the system's reason.
+bool StandardOutputWritten(std::string& cause);
 
 // Every genre, one "index  name" line each.
 std::string GenreList();

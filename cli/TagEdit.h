@@ -32,6 +32,9 @@ std::int32_t StoredTrack(std::int32_t track);
 // Sets the given fields of a record that holds the file's current tag.
 void ApplyEdit(const TagEdit& edit, CMpegAudioFile& record);
 
+// The FIELD_ bits of the fields the edit gives: the only ones its write changes.
+std::uint32_t FieldsOf(const TagEdit& edit);
+
 struct FieldCut {
     const char* field;
     std::size_t place;  // bytes the tag has for it

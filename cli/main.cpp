@@ -1,7 +1,6 @@
 // quorvane-cli: shows the frames and the ID3v1 tag of MPEG audio files, and changes or
 // removes the tag. It shares the analysis and the report with the dialog program.
 
-#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -13,10 +12,13 @@
 
 #include "Cp1252.h"
 #include "ExitCode.h"
+#include "FileSizeLimit.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
+#include "NativeFileSystem.h"
 #include "Output.h"
 #include "TagEdit.h"
+#include "Terminal.h"
 #ifdef _WIN32
 #include "WindowsCommandLine.h"
 #endif
@@ -110,34 +112,68 @@ ExitCode UsageExit(const CLI::App& app, const CLI::Error& error)
     return app.exit(error) == 0 ? ExitCode::Success : ExitCode::Usage;
 }
 
+// Messages quote paths and values as given; on a terminal their control characters
+// are escaped.
+std::string ForStandardError(const std::string& text)
+{
+    return IsTerminal(stderr) ? EscapeForTerminal(text) : text;
+}
+
 void PrintRefusal(const std::string& message)
 {
-    std::cerr << kProgram << ": " << message << '\n';
+    std::cerr << kProgram << ": " << ForStandardError(message) << '\n';
 }
 
 void PrintWarning(const std::string& message)
 {
-    std::cerr << kProgram << ": warning: " << message << '\n';
+    std::cerr << kProgram << ": warning: " << ForStandardError(message) << '\n';
+}
+
+// Output that did not reach its file is a failure, not a silent success: a script would
+// take a cut report or a half-written JSON line for the whole.
+bool CheckOutput()
+{
+    std::string cause;
+    if (StandardOutputWritten(cause))
+        return true;
+    PrintRefusal("the output could not be written" + (cause.empty() ? "" : ": " + cause));
+    return false;
+}
+
+// The report of one file as shown on a stream: a terminal gets the path's control
+// characters escaped (the report names the file by the record's name when it opened).
+std::string ReportShown(const CMpegAudioFile& record, bool opened, const std::string& path,
+                        bool terminal)
+{
+    if (!terminal)
+        return WithPlatformLineEnds(BuildInfoReport(record, opened, path));
+    CMpegAudioFile shown = record;
+    shown.m_strFileName = EscapeForTerminal(record.m_strFileName);
+    return WithPlatformLineEnds(BuildInfoReport(shown, opened, EscapeForTerminal(path)));
 }
 
 ExitCode ShowFiles(const std::vector<std::string>& files, bool json)
 {
+    const bool outTerminal = IsTerminal(stdout);
     ExitCode status = ExitCode::Success;
     bool firstShown = true;
     for (const std::string& path : files) {
         CMpegAudioFile record("");
         const bool opened = record.Analyze(path);
-        const std::string report = WithPlatformLineEnds(BuildInfoReport(record, opened, path));
         if (!opened) {
-            std::cerr << report;
+            std::cerr << ReportShown(record, opened, path, IsTerminal(stderr));
             status = ExitCode::Failure;
         }
         if (json) {
-            std::cout << JsonLine(record, opened, path) << '\n';
+            const std::string line = JsonLine(record, opened, path);
+            std::cout << (outTerminal ? EscapeJsonForTerminal(line) : line) << '\n';
         } else if (opened) {
-            std::cout << (firstShown ? "" : "\n") << report << TagSection(record);
+            std::cout << (firstShown ? "" : "\n") << ReportShown(record, opened, path, outTerminal)
+                      << TagSection(record, outTerminal);
             firstShown = false;
         }
+        if (!CheckOutput())
+            return ExitCode::Failure;
     }
     return status;
 }
@@ -180,25 +216,44 @@ bool BuildEdit(const Arguments& args, TagEdit& edit)
     return good;
 }
 
+// What went wrong with `path`, by the cause the file system gave: a missing path and one
+// that is no regular file are named as such, anything else is `failure`, followed by the
+// cause where the system named one.
+std::string RefusalOf(const std::string& path, FileError cause, const std::string& failure)
+{
+    const std::string quoted = "'" + path + "': ";
+    if (cause == FileError::NotFound || cause == FileError::NotRegular)
+        return quoted + CauseText(cause);
+    const char* words = CauseText(cause);
+    return quoted + failure + (words != nullptr ? std::string(": ") + words : "");
+}
+
 // Checks a path to be written and reads its current tag into `record`. Unlike the
 // dialog, a path that does not exist is refused: a mistyped name must not become a file.
 bool ReadFileToEdit(const std::string& path, CMpegAudioFile& record)
 {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        PrintRefusal("'" + path + "': no such file");
-        return false;
-    }
-    if (!error && status.type() != std::filesystem::file_type::regular) {
-        PrintRefusal("'" + path + "': not a regular file");
-        return false;
-    }
-    if (error || !record.Analyze(path)) {
-        PrintRefusal("'" + path + "': cannot be opened for reading");
-        return false;
-    }
-    return true;
+    NativeFileSystem files;
+    if (record.Analyze(path, files))
+        return true;
+    PrintRefusal(RefusalOf(path, files.LastError(), "cannot be opened for reading"));
+    return false;
+}
+
+// Writes the given fields, or removes the tag. The file must exist at this moment (a
+// name removed since the check is not made again), and the fields not given keep the
+// bytes the file holds now, read under the write's exclusive lock: an edit made by
+// another command meanwhile stays.
+bool WriteEdit(const std::string& path, CMpegAudioFile& record, const TagEdit& edit, bool remove)
+{
+    NativeFileSystem files;
+    TagWriteOptions options;
+    options.createMissing = false;
+    options.fields = FieldsOf(edit);
+    if (record.WriteTag(path, remove, files, options))
+        return true;
+    PrintRefusal(RefusalOf(path, files.LastError(),
+                           std::string("the tag could not be ") + (remove ? "removed" : "written")));
+    return false;
 }
 
 void WarnAboutCuts(const std::string& path, const CMpegAudioFile& record)
@@ -234,11 +289,8 @@ ExitCode EditFiles(const Arguments& args)
         ApplyEdit(edit, record);
         if (!args.remove)
             WarnAboutCuts(path, record);
-        if (!record.WriteTag(path, args.remove)) {
-            PrintRefusal("'" + path + "': the tag could not be "
-                         + (args.remove ? "removed" : "written"));
+        if (!WriteEdit(path, record, edit, args.remove))
             status = ExitCode::Failure;
-        }
     }
     return status;
 }
@@ -249,9 +301,16 @@ ExitCode Run(int argc, char** argv)
                  "or changes or removes the tag.",
                  kProgram};
     app.footer("Without options each FILE is shown. The field options change only the "
-               "fields given and keep the others as the file's tag holds them; a file "
-               "without a tag gets one. Tag text is Windows-1252. A FILE that does not "
-               "exist is refused, and nothing is written while any value or FILE is wrong.");
+               "fields given and keep every other byte of the tag the file holds when it "
+               "is written; a file without a tag gets one. Tag text is Windows-1252. A FILE "
+               "that does not exist is refused, and nothing is written while any value or "
+               "FILE is wrong.\n\n"
+               "On a terminal, control characters in names and tags are shown escaped "
+               "(\\n, \\t, \\r, \\xHH); into a pipe or a file they stay as they are. In "
+               "--json, a path that is not valid UTF-8 shows U+FFFD in \"path\" and comes "
+               "whole, as hexadecimal bytes, in \"path_bytes\".\n\n"
+               "Exit status: 0 success, 1 a file could not be read or written or the "
+               "output could not be written, 2 a wrong command line or value.");
     Arguments args;
     DefineOptions(app, args);
     try {
@@ -284,19 +343,28 @@ ExitCode Run(int argc, char** argv)
     return ShowFiles(args.files, args.json);
 }
 
+// A file-size limit then fails a write, whose undo runs, instead of ending the program
+// with part of a tag in the file; and output that could not be written is a failure.
+int RunAndCheckOutput(int argc, char** argv)
+{
+    IgnoreFileSizeLimitSignal();
+    ExitCode status = Run(argc, argv);
+    if (status == ExitCode::Success && !CheckOutput())
+        status = ExitCode::Failure;
+    return static_cast<int>(status);
+}
+
 }  // namespace
 
 #ifdef _WIN32
 // Windows starts the program with its UTF-16 command line (linked with -municode).
 int wmain(int argc, wchar_t** argv)
 {
-    return RunWithUtf8Arguments(argc, argv, [](int n, char** utf8) {
-        return static_cast<int>(Run(n, utf8));
-    });
+    return RunWithUtf8Arguments(argc, argv, RunAndCheckOutput);
 }
 #else
 int main(int argc, char** argv)
 {
-    return static_cast<int>(Run(argc, argv));
+    return RunAndCheckOutput(argc, argv);
 }
 #endif

@@ -11,6 +11,22 @@
 
 using FileOffset = std::int64_t;
 
+// Why an operation failed, in the terms a user can act on. The operations themselves
+// answer only true or false; a caller that wants to say why asks the file system.
+enum class FileError {
+    None,
+    NotFound,          // nothing at the path, or a symbolic link that leads nowhere
+    NotRegular,        // a directory, FIFO, socket or device
+    InUse,             // another program holds the file (a lock or a sharing mode)
+    PermissionDenied,
+    NoSpace,           // the disk or the user's quota is full
+    ReadOnly,          // the file system is mounted read-only
+    TooLarge,          // beyond a file-size limit or the largest file the system holds
+    NameTooLong,
+    Changed,           // the path named another file by the time it was opened
+    Other,             // an I/O error or anything else
+};
+
 // An open file. Closing happens in Close() or, at the latest, in the destructor, so a
 // handle is released on every path.
 class AudioFileHandle {
@@ -53,12 +69,28 @@ public:
 
     // Opens an existing regular file for reading; others may read it meanwhile.
     // Refuses (nullptr) a missing file, anything that is not a regular file (directory,
-    // FIFO, socket, device), a file it may not read, and one a writer holds.
+    // FIFO, socket, device), a file it may not read, and one a writer holds. What is not
+    // a regular file is refused by its name before anything is opened: some devices act
+    // on being opened.
     virtual std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) = 0;
 
     // Opens a regular file for reading and writing with nobody else sharing it, creating
-    // an empty one when nothing exists at `path`. Refuses (nullptr) anything that is not
-    // a regular file, a file it may not write, and one that anybody else holds open
-    // through this interface.
+    // an empty one when nothing exists at `path` (the dialog's save). Refuses (nullptr)
+    // anything that is not a regular file, a file it may not write, and one that anybody
+    // else holds open through this interface.
     virtual std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string& path) = 0;
+
+    // As OpenForTagWriting, but only a file that exists at this moment: nothing is
+    // created, not even the missing target of a symbolic link (the command line's
+    // edits, which must not turn a name removed meanwhile into a new file). A file
+    // system that cannot open without creating refuses, as this default does.
+    virtual std::unique_ptr<AudioFileHandle> OpenExistingForTagWriting(const std::string& path)
+    {
+        static_cast<void>(path);
+        return nullptr;
+    }
+
+    // Why the last failed operation through this file system, or a handle it opened,
+    // failed; None while nothing has failed.
+    virtual FileError LastError() const { return FileError::None; }
 };

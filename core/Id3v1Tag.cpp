@@ -52,8 +52,10 @@ std::string ReadField(const TagBytes& tag, TagField field)
     return std::string(begin, end);
 }
 
+// The field's place is cleared, then holds the first min(length, place) bytes.
 void WriteField(TagBytes& tag, TagField field, const std::string& value)
 {
+    std::fill_n(tag.data() + field.offset, field.length, 0);
     std::memcpy(tag.data() + field.offset, value.data(), std::min(value.size(), field.length));
 }
 
@@ -64,6 +66,67 @@ bool ReadLast128Bytes(AudioFileHandle& file, TagBytes& tag)
     std::size_t got = 0;
     return file.SeekFromEnd(-static_cast<FileOffset>(kTagSize))
         && file.Read(tag.data(), tag.size(), got) && got == tag.size();
+}
+
+// What a writer finds at the end of the file.
+enum class OldTag { Found, None, Unreadable };
+
+// Looks for a tag in the last 128 bytes. A file shorter than a tag, a short read or other
+// first bytes than "TAG" mean there is none, and the new one is appended; a read that
+// fails is an I/O error, and a writer that went on would append a second tag behind a
+// first one it could not see.
+OldTag ReadOldTag(AudioFileHandle& file, TagBytes& tag)
+{
+    if (!file.SeekFromEnd(-static_cast<FileOffset>(kTagSize)))
+        return OldTag::None;  // shorter than a tag
+    std::size_t got = 0;
+    if (!file.Read(tag.data(), tag.size(), got))
+        return OldTag::Unreadable;
+    return got == tag.size() && StartsWithTag(tag) ? OldTag::Found : OldTag::None;
+}
+
+// An empty tag: no text, no track, no genre.
+TagBytes FreshTag()
+{
+    TagBytes tag{};
+    tag[0] = 'T';
+    tag[1] = 'A';
+    tag[2] = 'G';
+    tag[kGenre] = static_cast<unsigned char>(GENRE_NONE);
+    return tag;
+}
+
+// The track a tag holds: byte 126 in the ID3v1.1 form (byte 125 zero), else none.
+std::int32_t TrackOf(const TagBytes& tag)
+{
+    return tag[kVersion11Marker] == 0 ? tag[kTrack] : 0;
+}
+
+// Writes the record's `fields` into the tag bytes; the others stay as they are.
+void FillTag(const CMpegAudioFile& record, TagBytes& tag, std::uint32_t fields)
+{
+    if ((fields & FIELD_TITLE) != 0)
+        WriteField(tag, kTitle, record.m_strTitle);
+    if ((fields & FIELD_ARTIST) != 0)
+        WriteField(tag, kArtist, record.m_strArtist);
+    if ((fields & FIELD_ALBUM) != 0)
+        WriteField(tag, kAlbum, record.m_strAlbum);
+    if ((fields & FIELD_YEAR) != 0)
+        WriteField(tag, kYear, record.m_strYear);
+    const bool trackGiven = (fields & FIELD_TRACK) != 0;
+    const std::int32_t track = trackGiven ? record.m_nTrack : TrackOf(tag);
+    if ((fields & FIELD_COMMENT) != 0) {
+        // ID3v1.1: the comment gives up its last two bytes to a zero and the track.
+        WriteField(tag, track != 0 ? kShortComment : kComment, record.m_strComment);
+    }
+    if (trackGiven && track != 0) {
+        tag[kVersion11Marker] = 0;
+        tag[kTrack] = static_cast<unsigned char>(std::clamp(track, 0, 255));
+    } else if (trackGiven && tag[kVersion11Marker] == 0) {
+        tag[kTrack] = 0;  // an ID3v1.1 tag without a track; ID3v1.0 holds comment bytes there
+    }
+    if ((fields & FIELD_GENRE) != 0)
+        tag[kGenre] = static_cast<unsigned char>(record.m_nGenre & 0xFF);
 }
 
 }  // namespace
@@ -96,16 +159,28 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove)
 
 bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem& files)
 {
+    return WriteTag(std::move(fileName), remove, files, TagWriteOptions{});
+}
+
+bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem& files,
+                              const TagWriteOptions& options)
+{
     if (fileName == "")
         fileName = m_strFileName;
-    const std::unique_ptr<AudioFileHandle> file = files.OpenForTagWriting(fileName);
+    const std::unique_ptr<AudioFileHandle> file =
+        options.createMissing ? files.OpenForTagWriting(fileName)
+                              : files.OpenExistingForTagWriting(fileName);
     if (!file)
         return false;
 
     // Find where the tag goes: over the existing one, else at the end. The old bytes
-    // are kept so that a write failing part way can put them back.
+    // are kept so that a write failing part way can put them back, and so that the
+    // fields not written keep them.
     TagBytes oldTag{};
-    const bool replacing = ReadLast128Bytes(*file, oldTag) && StartsWithTag(oldTag);
+    const OldTag found = ReadOldTag(*file, oldTag);
+    if (found == OldTag::Unreadable)
+        return false;
+    const bool replacing = found == OldTag::Found;
     if (!(replacing ? file->SeekFromEnd(-static_cast<FileOffset>(kTagSize))
                     : file->SeekFromEnd(0)))
         return false;
@@ -117,22 +192,8 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
         return file->Close() && cut;
     }
 
-    TagBytes tag{};
-    tag[0] = 'T';
-    tag[1] = 'A';
-    tag[2] = 'G';
-    WriteField(tag, kTitle, m_strTitle);
-    WriteField(tag, kArtist, m_strArtist);
-    WriteField(tag, kAlbum, m_strAlbum);
-    WriteField(tag, kYear, m_strYear);
-    if (m_nTrack != 0) {
-        // ID3v1.1: the comment gives up its last two bytes to a zero and the track.
-        WriteField(tag, kShortComment, m_strComment);
-        tag[kTrack] = static_cast<unsigned char>(std::clamp(m_nTrack, 0, 255));
-    } else {
-        WriteField(tag, kComment, m_strComment);
-    }
-    tag[kGenre] = static_cast<unsigned char>(m_nGenre & 0xFF);
+    TagBytes tag = replacing ? oldTag : FreshTag();
+    FillTag(*this, tag, options.fields);
 
     std::size_t written = 0;
     if (file->Write(tag.data(), tag.size(), written) && written == tag.size())

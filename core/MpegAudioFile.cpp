@@ -278,7 +278,9 @@ void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
 {
     using namespace frame_header;
 
-    // 64-bit, so no number of frames can overflow it; the average fits 32 bits.
+    // 64-bit, so no number of frames can overflow them; the average fits 32 bits, and
+    // the record's 32-bit count is held at its largest value beyond that.
+    std::uint64_t frames = 0;
     std::int64_t bitrateSum = 0;
     double duration = 0.0;
     std::uint32_t header = 0;
@@ -287,7 +289,7 @@ void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
     SkipLeadingId3v2Tag(file);
     bool found = FindFrameHeader(file, header, 0);
     while (found) {
-        if (m_nFrames == 0) {
+        if (frames == 0) {
             m_nVersion = DecodeVersion(header);
             m_nLayer = DecodeLayer(header);
             m_bProtected = DecodeProtected(header);
@@ -307,7 +309,7 @@ void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
         m_bOriginal = OriginalBit(header);
         m_nEmphasis = DecodeEmphasis(header);
 
-        ++m_nFrames;
+        ++frames;
         if (frame.bitrate != 0)
             duration += frame.duration;
 
@@ -316,9 +318,11 @@ void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
         found = FindFrameHeader(file, header, frame.length - 4);
     }
 
-    if (m_nFrames > 0) {
+    if (frames > 0) {
+        m_nFrames = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(frames, std::numeric_limits<std::uint32_t>::max()));
         m_nValidity |= VALID_DATA;
-        m_nBitrate = static_cast<std::int32_t>(bitrateSum / m_nFrames);
+        m_nBitrate = static_cast<std::int32_t>(bitrateSum / static_cast<std::int64_t>(frames));
         m_nLength = WholeSeconds(duration);
     }
 }

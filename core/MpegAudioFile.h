@@ -13,6 +13,23 @@
 constexpr std::int32_t VALID_TAG = 1;   // an ID3v1 tag was found
 constexpr std::int32_t VALID_DATA = 2;  // at least one frame was counted
 
+// The tag fields a write sets, as bits; the other fields keep the bytes the file holds.
+constexpr std::uint32_t FIELD_TITLE = 0x01;
+constexpr std::uint32_t FIELD_ARTIST = 0x02;
+constexpr std::uint32_t FIELD_ALBUM = 0x04;
+constexpr std::uint32_t FIELD_YEAR = 0x08;
+constexpr std::uint32_t FIELD_COMMENT = 0x10;
+constexpr std::uint32_t FIELD_TRACK = 0x20;
+constexpr std::uint32_t FIELD_GENRE = 0x40;
+constexpr std::uint32_t FIELD_ALL = 0x7F;
+
+// How a write treats the file. The dialog's save takes the defaults: a missing file is
+// created and every field is written, so the old tag's bytes do not matter.
+struct TagWriteOptions {
+    bool createMissing = true;          // false: only a file that exists at the open
+    std::uint32_t fields = FIELD_ALL;   // the fields written
+};
+
 class CMpegAudioFile {
 public:
     explicit CMpegAudioFile(std::string fileName = "");
@@ -27,9 +44,17 @@ public:
 
     // Writes the record's tag fields as the file's ID3v1 tag (replacing one that is
     // there, else appending), or with `remove` cuts the tag off. An empty name means
-    // the file last analysed. On failure the file is left as it was.
+    // the file last analysed. On failure the file is left as it was; that includes a
+    // failed read of the old tag's place, after which nothing is written.
+    //
+    // With `options.fields` only those fields' bytes change: the others keep what the
+    // file holds at the moment of the write, read under the write's exclusive open, so
+    // two edits of different fields never undo each other. A comment takes 28 bytes
+    // where the track (given, or else the file's) is not 0, else 30.
     bool WriteTag(std::string fileName, bool remove);
     bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files);
+    bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files,
+                  const TagWriteOptions& options);
 
     // Searches from the current position (after skipping `skip` bytes when positive)
     // for the frame sync, trying at most the start and the 10000 positions after it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -14,6 +15,38 @@
 #include "ReadBuffer.h"
 
 namespace {
+
+using ErrorSlot = std::shared_ptr<FileError>;
+
+FileError FileErrorOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return FileError::NotFound;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return FileError::InUse;
+    case ERROR_ACCESS_DENIED: return FileError::PermissionDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return FileError::NoSpace;
+    case ERROR_WRITE_PROTECT: return FileError::ReadOnly;
+    case ERROR_FILE_TOO_LARGE: return FileError::TooLarge;
+    case ERROR_FILENAME_EXCED_RANGE: return FileError::NameTooLong;
+    default: return FileError::Other;
+    }
+}
+
+// Notes why a call failed (from GetLastError, or the given cause) and gives false.
+bool Failed(const ErrorSlot& slot, FileError cause)
+{
+    *slot = cause;
+    return false;
+}
+
+bool FailedWithLastError(const ErrorSlot& slot)
+{
+    return Failed(slot, FileErrorOf(::GetLastError()));
+}
 
 // The most one ReadFile or WriteFile call moves (its count is a DWORD).
 constexpr std::size_t kMaxTransfer = std::numeric_limits<DWORD>::max();
@@ -49,7 +82,8 @@ private:
 
 class Win32FileHandle final : public BufferedFileHandle {
 public:
-    explicit Win32FileHandle(HANDLE handle) : m_handle(handle) {}
+    Win32FileHandle(HANDLE handle, ErrorSlot lastError)
+        : m_handle(handle), m_lastError(std::move(lastError)) {}
 
     // SetFilePointerEx refuses a target before the start (ERROR_NEGATIVE_SEEK) and then
     // leaves the pointer where it was.
@@ -59,7 +93,7 @@ public:
         move.QuadPart = distance;
         LARGE_INTEGER target;
         if (!::SetFilePointerEx(m_handle.Get(), move, &target, FILE_END))
-            return false;
+            return ::GetLastError() == ERROR_NEGATIVE_SEEK ? false : FailedWithLastError(m_lastError);
         m_position = target.QuadPart;
         return true;
     }
@@ -71,7 +105,7 @@ public:
         m_buffer.Drop();
         bytesWritten = 0;
         if (!MoveSystemPointer(m_position))
-            return false;
+            return FailedWithLastError(m_lastError);
         const auto* in = static_cast<const unsigned char*>(buffer);
         while (bytesWritten < size) {
             const auto chunk = static_cast<DWORD>(std::min(size - bytesWritten, kMaxTransfer));
@@ -79,8 +113,10 @@ public:
             const BOOL ok = ::WriteFile(m_handle.Get(), in + bytesWritten, chunk, &n, nullptr);
             bytesWritten += n;
             m_position += static_cast<FileOffset>(n);
-            if (!ok || n == 0)
-                return false;
+            if (!ok)
+                return FailedWithLastError(m_lastError);
+            if (n == 0)
+                return Failed(m_lastError, FileError::Other);
         }
         return true;
     }
@@ -88,10 +124,11 @@ public:
     bool SetEndOfFile() override
     {
         m_buffer.Drop();
-        return MoveSystemPointer(m_position) && ::SetEndOfFile(m_handle.Get()) != FALSE;
+        return (MoveSystemPointer(m_position) && ::SetEndOfFile(m_handle.Get()) != FALSE)
+            || FailedWithLastError(m_lastError);
     }
 
-    bool Close() override { return m_handle.Close(); }
+    bool Close() override { return m_handle.Close() || FailedWithLastError(m_lastError); }
 
 private:
     bool MoveSystemPointer(FileOffset to)
@@ -107,21 +144,21 @@ private:
     {
         got = 0;
         if (!MoveSystemPointer(offset))
-            return false;
+            return FailedWithLastError(m_lastError);
         DWORD n = 0;
         if (!::ReadFile(m_handle.Get(), into, static_cast<DWORD>(std::min(capacity, kMaxTransfer)),
                         &n, nullptr))
-            return false;
+            return FailedWithLastError(m_lastError);
         got = n;
         return true;
     }
 
     Handle m_handle;
+    ErrorSlot m_lastError;
 };
 
 // A regular file is a disk file (not a console, the NUL device, a pipe or a socket:
-// GetFileType) that is neither a directory nor a device by its attributes. The check is
-// made on the open handle, not on the name, which can change between a check and an open.
+// GetFileType) that is neither a directory nor a device by its attributes.
 bool IsRegularFile(HANDLE handle)
 {
     if (::GetFileType(handle) != FILE_TYPE_DISK)
@@ -132,26 +169,74 @@ bool IsRegularFile(HANDLE handle)
     return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-// Without FILE_FLAG_BACKUP_SEMANTICS CreateFileA opens no directory; the check above
-// stands behind it all the same.
-std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD access,
-                                                 DWORD share, DWORD disposition)
+// What the name alone shows, before anything is opened: opening a device can act on it,
+// and opening a named pipe connects to its server. Devices are reached through the
+// "\\.\" namespace, which the full form of a reserved name (NUL, CON, COM1) is as well.
+enum class ByName { Regular, Missing, NotRegular, Unreadable };
+
+ByName LookAtName(const std::string& path)
 {
+    char full[MAX_PATH];
+    const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (length > 0 && length < sizeof full && std::string(full, length).rfind("\\\\.\\", 0) == 0)
+        return ByName::NotRegular;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ByName::Missing
+                                                                              : ByName::Unreadable;
+    }
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
+        ? ByName::NotRegular : ByName::Regular;
+}
+
+// Refuses by name first, then checks the open handle, since the name can change between
+// the look and the open. Without FILE_FLAG_BACKUP_SEMANTICS CreateFileA opens no
+// directory; the handle check stands behind it all the same.
+std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD access,
+                                                 DWORD share, DWORD disposition,
+                                                 const ErrorSlot& lastError)
+{
+    switch (LookAtName(path)) {
+    case ByName::NotRegular:
+        Failed(lastError, FileError::NotRegular);
+        return nullptr;
+    case ByName::Missing:
+        if (disposition != OPEN_ALWAYS) {
+            Failed(lastError, FileError::NotFound);
+            return nullptr;
+        }
+        break;
+    case ByName::Unreadable:  // the open says why
+    case ByName::Regular:
+        break;
+    }
     Handle handle(::CreateFileA(path.c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.IsOpen() || !IsRegularFile(handle.Get()))
+    if (!handle.IsOpen()) {
+        FailedWithLastError(lastError);
         return nullptr;
-    return std::make_unique<Win32FileHandle>(handle.Release());
+    }
+    if (!IsRegularFile(handle.Get())) {
+        Failed(lastError, FileError::NotRegular);
+        return nullptr;
+    }
+    return std::make_unique<Win32FileHandle>(handle.Release(), lastError);
 }
 
 }  // namespace
 
 std::unique_ptr<AudioFileHandle> Win32FileSystem::OpenForAnalysis(const std::string& path)
 {
-    return OpenRegularFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    return OpenRegularFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, m_lastError);
 }
 
 std::unique_ptr<AudioFileHandle> Win32FileSystem::OpenForTagWriting(const std::string& path)
 {
-    return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+    return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, m_lastError);
+}
+
+std::unique_ptr<AudioFileHandle> Win32FileSystem::OpenExistingForTagWriting(const std::string& path)
+{
+    return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, m_lastError);
 }

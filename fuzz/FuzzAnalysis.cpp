@@ -24,7 +24,7 @@
 #include "MemoryFileSystem.h"
 #include "MpegAudioFile.h"
 #include "PosixFileSystem.h"
-#include "ReadRecorder.h"
+#include "RecordingFileSystem.h"
 #include "ReferenceWalk.h"
 
 namespace {
@@ -86,12 +86,13 @@ bool StartsWith(const Bytes& bytes, const Bytes& prefix)
 CMpegAudioFile AnalyzeOnDisk(const std::string& path, const Bytes& input)
 {
     PosixFileSystem disk;
-    hostile::ReadRecordingFileSystem recorded(disk);
+    fixtures::RecordingFileSystem recorded(disk);
+    recorded.keepReads = true;
     CMpegAudioFile file;
     Check(file.Analyze(path, recorded), "the analysis of a regular file succeeds");
     Check(((file.m_nValidity & VALID_DATA) != 0) == (file.m_nFrames > 0),
           "VALID_DATA is set exactly when frames were counted");
-    Check(hostile::KeepsWorkBound(recorded.SearchReads(), input),
+    Check(fixtures::KeepsWorkBound(recorded.SearchReads(), input),
           "each position is examined once, at most n + 1 header reads");
 
     fixtures::MemoryFileSystem memory;

@@ -5,9 +5,14 @@
 // around the tag's size. Everything is made from the test helpers' frames; nothing is
 // downloaded.
 //
-//   quorvane_fuzz_seeds DIR
+// LARGE_DIR gets files of 256 KiB and more for a run with a larger input limit: frames
+// whose headers straddle 64 KiB and 128 KiB, where the file system's 64 KiB read buffer
+// has its edges, and searches across those edges.
+//
+//   quorvane_fuzz_seeds DIR LARGE_DIR
 
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -141,6 +146,52 @@ void AddShortFiles(std::vector<Seed>& seeds)
     }
 }
 
+constexpr std::size_t kKiB = 1024;
+constexpr std::size_t kLargeSize = 256 * kKiB;
+
+// Frames from the start, with zero bytes put in before a frame wherever that makes a
+// header begin at one of `headerStarts`, until the file holds `size` bytes of frames.
+Bytes FramesWithHeadersAt(const FrameFields& f, std::initializer_list<std::size_t> headerStarts,
+                          std::size_t size)
+{
+    const Bytes frame = fixtures::MakeFrame(f);
+    Bytes bytes;
+    auto next = headerStarts.begin();
+    while (bytes.size() < size) {
+        if (next != headerStarts.end() && bytes.size() + frame.size() > *next) {
+            fixtures::Append(bytes, fixtures::Zeros(*next - bytes.size()));
+            ++next;
+        }
+        fixtures::Append(bytes, frame);
+    }
+    return bytes;
+}
+
+void AddLargeFiles(std::vector<Seed>& seeds)
+{
+    const FrameFields normal;
+    FrameFields padded;
+    padded.padding = true;
+    padded.bitrateIndex = 11;
+    const std::size_t edge = 64 * kKiB;
+
+    // A header's four bytes split 2 + 2, 1 + 3 and 3 + 1 by each edge.
+    seeds.push_back({"edges-2-2", Concat({FramesWithHeadersAt(normal, {edge - 2, 2 * edge - 2}, kLargeSize),
+                                          Tag11()})});
+    seeds.push_back({"edges-1-3-then-3-1", FramesWithHeadersAt(padded, {edge - 1, 2 * edge - 3}, kLargeSize)});
+    seeds.push_back({"edges-3-1-then-1-3", Concat({FramesWithHeadersAt(normal, {edge - 3, 2 * edge - 1}, kLargeSize),
+                                          Tag10()})});
+    // A search without a sync that runs over an edge and finds the next header behind it.
+    Bytes gap = fixtures::MakeFrames(normal, 150);
+    fixtures::Append(gap, fixtures::Zeros(edge + 1 - gap.size()));
+    fixtures::Append(gap, FramesWithHeadersAt(normal, {edge + 6000}, kLargeSize));
+    seeds.push_back({"search-over-edge", gap});
+    // An ID3v2 tag that ends right before the first edge.
+    Bytes led = fixtures::MakeId3v2Tag(Bytes(edge - 20, 0xFF));
+    fixtures::Append(led, fixtures::MakeFrames(normal, 500));
+    seeds.push_back({"id3v2-to-edge", led});
+}
+
 bool WriteSeed(const std::string& dir, const Seed& seed)
 {
     const std::string path = dir + "/" + seed.name;
@@ -155,8 +206,8 @@ bool WriteSeed(const std::string& dir, const Seed& seed)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s DIR LARGE_DIR\n", argv[0]);
         return 2;
     }
     std::vector<Seed> seeds;
@@ -165,12 +216,16 @@ int main(int argc, char** argv)
     AddGaps(seeds);
     AddTags(seeds);
     AddShortFiles(seeds);
-    for (const Seed& seed : seeds) {
-        if (!WriteSeed(argv[1], seed)) {
-            std::fprintf(stderr, "cannot write %s/%s\n", argv[1], seed.name.c_str());
-            return 1;
+    std::vector<Seed> large;
+    AddLargeFiles(large);
+    for (const auto& [dir, set] : {std::pair{argv[1], &seeds}, std::pair{argv[2], &large}}) {
+        for (const Seed& seed : *set) {
+            if (!WriteSeed(dir, seed)) {
+                std::fprintf(stderr, "cannot write %s/%s\n", dir, seed.name.c_str());
+                return 1;
+            }
         }
+        std::printf("%zu seed files in %s\n", set->size(), dir);
     }
-    std::printf("%zu seed files in %s\n", seeds.size(), argv[1]);
     return 0;
 }

@@ -425,6 +425,36 @@ TEST_F(CliTest, JsonOfAPathThatIsNotUtf8StillParses)
     EXPECT_EQ(object["path"], m_dir.Path() + "/\uFFFD.mp3");
     EXPECT_EQ(object["opened"], true);
     EXPECT_EQ(run.status, 0);
+#ifndef _WIN32
+    // The bytes themselves, lossless, for a script to open the file again.
+    std::string hex;
+    for (const char c : path) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        hex += kHex[static_cast<unsigned char>(c) >> 4];
+        hex += kHex[static_cast<unsigned char>(c) & 0xF];
+    }
+    EXPECT_EQ(object["path_bytes"], hex);
+#endif
+}
+
+// Only the given field's bytes change: a field's bytes behind its first zero stay too
+// (a title "AB", zero, "CD_hidden" keeps "CD_hidden" when only the year is given).
+TEST_F(CliTest, BytesBehindAZeroInsideAnotherFieldStay)
+{
+    Bytes tag = fixtures::MakeId3v1Tag(BaseTag());
+    const std::string title("AB\0CD_hidden", 12);
+    std::copy(title.begin(), title.end(), tag.begin() + 3);
+    Bytes file = Audio();
+    fixtures::Append(file, tag);
+    const std::string path = m_dir.Write("hidden.mp3", file);
+
+    const RunResult run = RunCli({"--year", "1999", path});
+
+    Bytes expected = tag;
+    const std::string year = "1999";
+    std::copy(year.begin(), year.end(), expected.begin() + 93);
+    EXPECT_EQ(Last128(fixtures::ReadFile(path)), expected);
+    EXPECT_EQ(run.status, 0);
 }
 
 // Each writing option changes its own bytes of the tag and nothing else in the file.
@@ -621,7 +651,8 @@ TEST_F(CliTest, AFileInUseIsReportedAndTheOthersAreStillWritten)
     expected.title = "New";
     EXPECT_TRUE(fixtures::ReadFile(busy) == bytes);
     EXPECT_EQ(fixtures::ReadFile(idle), WithTag(Audio(), expected));
-    EXPECT_EQ(run.err, "quorvane-cli: '" + busy + "': the tag could not be written\n");
+    EXPECT_EQ(run.err, "quorvane-cli: '" + busy
+                           + "': the tag could not be written: in use by another program\n");
     EXPECT_EQ(run.status, 1);
 }
 
@@ -636,8 +667,9 @@ TEST_F(CliTest, AFileThatCannotBeReadIsRefusedAndNothingIsWritten)
     const RunResult run = RunCli({"--remove", idle, busy});
 
     EXPECT_TRUE(fixtures::ReadFile(idle) == bytes);
-    EXPECT_EQ(run.err, "quorvane-cli: '" + busy + "': cannot be opened for reading\n"
-                       "quorvane-cli: nothing was written\n");
+    EXPECT_EQ(run.err, "quorvane-cli: '" + busy
+                           + "': cannot be opened for reading: in use by another program\n"
+                             "quorvane-cli: nothing was written\n");
     EXPECT_EQ(run.status, 1);
 }
 
@@ -788,7 +820,7 @@ TEST_F(CliTest, VersionAndHelp)
     for (const char* option :
          {"FILE", "--json", "--title TEXT", "--artist TEXT", "--album TEXT", "--year TEXT",
           "--comment TEXT", "--track NUMBER", "--genre NAME|INDEX|none", "--remove",
-          "--list-genres", "--version"}) {
+          "--list-genres", "--version", "path_bytes"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.out.find(option), std::string::npos);
     }

@@ -189,6 +189,22 @@ TYPED_TEST(FileInterface, OpensForTagWritingCreateButAnalysisDoesNot)
     EXPECT_EQ(this->backend.Contents(missing), Bytes{});
 }
 
+// The command line's write: only a file that is there; a missing one stays missing.
+TYPED_TEST(FileInterface, AnOpenOfAnExistingFileForWritingCreatesNothing)
+{
+    AudioFileSystem& files = this->backend.Files();
+    const std::string missing = this->backend.Missing("missing.mp3");
+    EXPECT_EQ(files.OpenExistingForTagWriting(missing), nullptr);
+    EXPECT_EQ(files.LastError(), FileError::NotFound);
+    EXPECT_EQ(files.OpenForAnalysis(missing), nullptr);
+
+    const std::string path = this->backend.Put("f", Counting(10));
+    auto file = files.OpenExistingForTagWriting(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(files.OpenForAnalysis(path), nullptr) << "the writer shares with nobody";
+    EXPECT_EQ(files.LastError(), FileError::InUse);
+}
+
 TYPED_TEST(FileInterface, AWriterSharesWithNobody)
 {
     AudioFileSystem& files = this->backend.Files();

@@ -6,6 +6,8 @@
 
 #include "Fixtures.h"
 #include "MemoryFileSystem.h"
+#include "RecordingFileSystem.h"
+#include "RepeatingFileSystem.h"
 #include "MpegAudioFile.h"
 
 using namespace fixtures;
@@ -337,8 +339,9 @@ TEST(Analyze, AnId3v2SizeBeyondTheEndLeavesNoFrames)
 
 TEST(Analyze, AFileThatCannotBeOpenedLeavesTheRecordReset)
 {
-    MemoryFileSystem fs;
-    fs.files["a.mp3"] = MakeFrames({}, 3);
+    MemoryFileSystem memory;
+    memory.files["a.mp3"] = MakeFrames({}, 3);
+    RecordingFileSystem fs(memory);
     CMpegAudioFile f("");
     ASSERT_TRUE(f.Analyze("a.mp3", fs));
     EXPECT_FALSE(f.Analyze("missing.mp3", fs));
@@ -346,76 +349,21 @@ TEST(Analyze, AFileThatCannotBeOpenedLeavesTheRecordReset)
     EXPECT_EQ(f.m_nFrames, 0u);
     EXPECT_EQ(f.m_nGenre, 255);
     EXPECT_EQ(fs.calls.closes, 1);
+    EXPECT_EQ(fs.LastError(), FileError::NotFound);
 }
 
 TEST(Analyze, ClosesTheFileOnceAfterEveryAnalysis)
 {
-    MemoryFileSystem fs;
-    fs.files["a.mp3"] = MakeFrames({}, 3);
-    fs.files["b.mp3"] = {};
+    MemoryFileSystem memory;
+    memory.files["a.mp3"] = MakeFrames({}, 3);
+    memory.files["b.mp3"] = {};
+    RecordingFileSystem fs(memory);
     CMpegAudioFile f("");
     f.Analyze("a.mp3", fs);
     f.Analyze("b.mp3", fs);
     EXPECT_EQ(fs.calls.opens, 2);
     EXPECT_EQ(fs.calls.closes, 2);
 }
-
-// A stream of bytes generated on the fly, so a scan over gigabytes costs no memory.
-class RepeatingFile final : public AudioFileHandle {
-public:
-    RepeatingFile(Bytes unit, FileOffset size) : m_unit(std::move(unit)), m_size(size) {}
-    bool SeekRelative(FileOffset d) override
-    {
-        if (d < 0 && -d > m_pos)
-            return false;
-        m_pos += d;
-        return true;
-    }
-    bool SeekFromEnd(FileOffset d) override
-    {
-        if (m_size + d < 0)
-            return false;
-        m_pos = m_size + d;
-        return true;
-    }
-    bool Read(void* buffer, std::size_t size, std::size_t& got) override
-    {
-        auto* out = static_cast<unsigned char*>(buffer);
-        for (got = 0; got < size && m_pos < m_size; ++got, ++m_pos)
-            out[got] = m_unit[static_cast<std::size_t>(m_pos % static_cast<FileOffset>(m_unit.size()))];
-        return true;
-    }
-    bool Write(const void*, std::size_t, std::size_t& written) override
-    {
-        written = 0;
-        return false;
-    }
-    bool SetEndOfFile() override { return false; }
-    FileOffset Position() const override { return m_pos; }
-    bool Close() override { return true; }
-
-private:
-    Bytes m_unit;
-    FileOffset m_size;
-    FileOffset m_pos = 0;
-};
-
-class RepeatingFileSystem final : public AudioFileSystem {
-public:
-    RepeatingFileSystem(Bytes unit, FileOffset size) : m_unit(std::move(unit)), m_size(size) {}
-    std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string&) override
-    {
-        return std::make_unique<RepeatingFile>(m_unit, m_size);
-    }
-    std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string&) override
-    {
-        return nullptr;
-    }
-
-private:
-    Bytes m_unit;
-    FileOffset m_size;
-};
 
 TEST(Analyze, TheBitrateSumDoesNotOverflow)
 {
@@ -434,6 +382,38 @@ TEST(Analyze, TheBitrateSumDoesNotOverflow)
     EXPECT_EQ(record.m_nFrames, static_cast<std::uint32_t>(frames));
     EXPECT_EQ(record.m_nBitrate, 448);
     EXPECT_EQ(record.m_nLength, 40000);  // 5e6 frames of 8 ms
+}
+
+// Past 2^32 frames (a hostile file of 16 GiB or more) the record's 32-bit count is held
+// at its largest value, while the walk counts on in 64 bits: the average bitrate comes
+// from the true count, and a count that wrapped would show 3 frames and an average of
+// more than a billion kbit/s. Each frame here is a free-format header alone (bitrate
+// index 0: the walk resumes right behind it, and it adds nothing to the sum), except one
+// in every 64, which is a 448 kbit/s Layer I frame of 448 bytes.
+TEST(Analyze, TheFrameCountIsHeldAt32BitsAndTheAverageUsesTheTrueCount)
+{
+#ifdef QUORVANE_SANITIZED_BUILD
+    GTEST_SKIP() << "2^32 frames take too long under the sanitizers; the optimised build runs this";
+#endif
+    FrameFields freeFormat;
+    freeFormat.layer = 1;
+    freeFormat.bitrateIndex = 0;
+    freeFormat.sampleRateIndex = 1;
+    FrameFields loud = freeFormat;
+    loud.bitrateIndex = 14;
+    Bytes unit = MakeFrame(loud);
+    ASSERT_EQ(unit.size(), 448u);
+    for (int i = 0; i < 63; ++i)
+        Append(unit, MakeFrameHeader(freeFormat));
+    const std::int64_t units = (std::int64_t{1} << 32) / 64 + 1;  // 2^32 + 64 frames
+    RepeatingFileSystem fs(unit, units * static_cast<std::int64_t>(unit.size()));
+
+    CMpegAudioFile record("");
+    ASSERT_TRUE(record.Analyze("huge.mp3", fs));
+
+    EXPECT_EQ(record.m_nFrames, 4294967295u);
+    EXPECT_EQ(record.m_nBitrate, 448 / 64);  // 448 kbit/s over one frame in 64
+    EXPECT_EQ(record.m_nValidity, VALID_DATA);
 }
 
 TEST(Analyze, ThePosixFileSystemGivesTheSameResultAsTheFake)

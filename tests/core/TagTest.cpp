@@ -8,6 +8,7 @@
 
 #include "Fixtures.h"
 #include "MemoryFileSystem.h"
+#include "RecordingFileSystem.h"
 #include "MpegAudioFile.h"
 
 using namespace fixtures;
@@ -264,27 +265,132 @@ TEST(WriteTag, AWriteFailingPartWayLeavesTheFileAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryFileSystem fs;
-        fs.files[kPath] = c.file;
-        fs.failWriteNumber = 1;
-        fs.failingWriteKeeps = c.keeps;
+        MemoryFileSystem memory;
+        memory.files[kPath] = c.file;
+        RecordingFileSystem fs(memory);
+        fs.FailCall(FileCall::Write, 1, FileError::NoSpace, c.keeps);
 
         EXPECT_FALSE(RecordWith({"New", "", "", "", "", 0, 1}).WriteTag(kPath, false, fs));
-        EXPECT_EQ(fs.files[kPath], c.file);
+        EXPECT_EQ(memory.files[kPath], c.file);
         EXPECT_EQ(fs.calls.closes, fs.calls.opens);
+        EXPECT_EQ(fs.LastError(), FileError::NoSpace);
     }
 }
 
 TEST(WriteTag, RemovalReportsAFailedTruncation)
 {
-    MemoryFileSystem fs;
+    MemoryFileSystem memory;
     Bytes tagged = MakeFrames({}, 2);
     Append(tagged, MakeId3v1Tag({"Old", "", "", "", "", 0, 4}));
-    fs.files[kPath] = tagged;
-    fs.failTruncation = true;
+    memory.files[kPath] = tagged;
+    RecordingFileSystem fs(memory);
+    fs.FailCall(FileCall::SetEnd, 1);
 
     EXPECT_FALSE(CMpegAudioFile("").WriteTag(kPath, true, fs));
-    EXPECT_EQ(fs.files[kPath], tagged);
+    EXPECT_EQ(memory.files[kPath], tagged);
+}
+
+// A read of the old tag's place that fails (an I/O error, not a file too short for a
+// tag) must stop the write: going on as if there were no tag would append a second one
+// and make the first part of the audio. Saving and removing alike write nothing.
+TEST(WriteTag, AFailedReadOfTheOldTagWritesNothing)
+{
+    Bytes tagged = MakeFrames({}, 2);
+    Append(tagged, MakeId3v1Tag({"Old", "Old", "Old", "1970", "Old", 3, 4}));
+    for (const bool remove : {false, true}) {
+        for (const Bytes& file : {tagged, MakeFrames({}, 2)}) {
+            SCOPED_TRACE(std::string(remove ? "removing" : "saving") + ", "
+                         + (file == tagged ? "with a tag" : "without one"));
+            MemoryFileSystem memory;
+            memory.files[kPath] = file;
+            RecordingFileSystem fs(memory);
+            fs.FailCall(FileCall::Read, 1);
+
+            EXPECT_FALSE(RecordWith({"New", "", "", "", "", 0, 1}).WriteTag(kPath, remove, fs));
+            EXPECT_EQ(memory.files[kPath], file);
+            EXPECT_EQ(fs.calls.writes, 0);
+            EXPECT_EQ(fs.calls.truncations, 0);
+            EXPECT_EQ(fs.calls.closes, fs.calls.opens);
+        }
+    }
+}
+
+// The command line's edits: only the fields given change, every other byte of the tag
+// the file holds at that moment stays, bytes behind a zero inside a field included.
+TEST(WriteTag, OnlyTheGivenFieldsChangeTheirBytes)
+{
+    Bytes hidden = MakeId3v1Tag({"AB", "Artist", "Album", "1999", "Comment", 0, 17});
+    const std::string title = std::string("AB\0CD_hidden", 12);
+    std::copy(title.begin(), title.end(), hidden.begin() + 3);
+    Bytes v10 = MakeId3v1Tag({"T", "", "", "", std::string(30, 'k'), 0, 5});
+    Bytes v11 = MakeId3v1Tag({"T", "", "", "", "Short", 9, 5});
+    auto with = [](Bytes tag, std::initializer_list<std::pair<std::size_t, Bytes>> changes) {
+        for (const auto& [offset, bytes] : changes)
+            std::copy(bytes.begin(), bytes.end(), tag.begin() + static_cast<std::ptrdiff_t>(offset));
+        return tag;
+    };
+    auto field = [](const std::string& text, std::size_t place) {
+        Bytes bytes(place, 0);
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(place, text.size())),
+                  bytes.begin());
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        Bytes before;   // the file's tag, or empty for a file without one
+        std::uint32_t fields;
+        TagFields record;
+        Bytes after;
+    };
+    const Case cases[] = {
+        {"the year alone keeps the bytes behind the title's zero", hidden, FIELD_YEAR,
+         {"", "", "", "2024", "", 0, 0}, with(hidden, {{93, field("2024", 4)}})},
+        {"a shorter title clears the rest of its place", hidden, FIELD_TITLE,
+         {"X", "", "", "", "", 0, 0}, with(hidden, {{3, field("X", 30)}})},
+        {"a track cuts a 30-byte comment to 28", v10, FIELD_TRACK, {"", "", "", "", "", 3, 0},
+         with(v10, {{125, {0, 3}}})},
+        {"track 0 on an ID3v1.0 tag keeps the comment's last bytes", v10, FIELD_TRACK,
+         {"", "", "", "", "", 0, 0}, v10},
+        {"track 0 on an ID3v1.1 tag clears the track", v11, FIELD_TRACK, {"", "", "", "", "", 0, 0},
+         with(v11, {{126, {0}}})},
+        {"a comment beside the file's track takes 28 bytes", v11, FIELD_COMMENT,
+         {"", "", "", "", std::string(30, 'n'), 0, 0}, with(v11, {{97, field(std::string(28, 'n'), 28)}})},
+        {"a comment beside no track takes 30 bytes", v10, FIELD_COMMENT,
+         {"", "", "", "", "new", 0, 0}, with(v10, {{97, field("new", 30)}})},
+        {"the genre alone", v11, FIELD_GENRE, {"", "", "", "", "", 0, 147}, with(v11, {{127, {147}}})},
+        {"no tag: a fresh one with only the given field and no genre", {}, FIELD_ARTIST,
+         {"", "Only", "", "", "", 0, 0}, MakeId3v1Tag({"", "Only", "", "", "", 0, 255})},
+        {"every field gives the dialog's tag whatever was there", hidden, FIELD_ALL,
+         {"t", "a", "l", "y", "c", 0, 1}, MakeId3v1Tag({"t", "a", "l", "y", "c", 0, 1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fs;
+        const Bytes audio = MakeFrames({}, 2);
+        fs.files[kPath] = audio;
+        Append(fs.files[kPath], c.before);
+        TagWriteOptions options;
+        options.createMissing = false;
+        options.fields = c.fields;
+
+        ASSERT_TRUE(RecordWith(c.record).WriteTag(kPath, false, fs, options));
+
+        Bytes expected = audio;
+        Append(expected, c.after);
+        EXPECT_EQ(fs.files[kPath], expected);
+    }
+}
+
+TEST(WriteTag, WithoutCreatingAMissingFileIsRefused)
+{
+    MemoryFileSystem fs;
+    TagWriteOptions existingOnly;
+    existingOnly.createMissing = false;
+    for (const bool remove : {false, true}) {
+        EXPECT_FALSE(RecordWith({"X", "", "", "", "", 0, 1}).WriteTag("new.mp3", remove, fs, existingOnly));
+        EXPECT_EQ(fs.files.count("new.mp3"), 0u);
+        EXPECT_EQ(fs.LastError(), FileError::NotFound);
+    }
 }
 
 }  // namespace

@@ -160,6 +160,26 @@ TEST(Win32FileSystem, WindowsDevicesPipesAndDirectoriesAreRefusedByBothOpens)
     }
 }
 
+// A named pipe is refused by its name, before any open: opening it would connect to the
+// server and take its only instance, which a client after us would then find busy.
+TEST(Win32FileSystem, WindowsANamedPipeIsNotConnectedTo)
+{
+    const std::string pipe = UniquePipeName() + "-single";
+    const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    Win32FileSystem files;
+    for (const Open mode : {Open::Analysis, Open::TagWriting}) {
+        SCOPED_TRACE(Name(mode));
+        EXPECT_EQ(OpenAs(files, mode, pipe), nullptr);
+        EXPECT_EQ(files.LastError(), FileError::NotRegular);
+    }
+    EXPECT_EQ(files.OpenExistingForTagWriting(pipe), nullptr);
+    ForeignHandle client(pipe, GENERIC_READ, FILE_SHARE_READ);
+    EXPECT_TRUE(client.IsOpen()) << "the pipe's one instance was taken";
+    ::CloseHandle(server);
+}
+
 // The refusals above must come from the handle's type, not from CreateFileA failing on
 // these names: Windows itself opens every one of them.
 TEST(Win32FileSystem, WindowsOpensTheRefusedDevicesAndPipes)

@@ -3,19 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "Fixtures.h"
 #include "HostileSupport.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
+#include "Processes.h"
 
 namespace hostile {
 namespace {
@@ -166,30 +166,27 @@ TEST(ReplacedFile, SaveGoesToWhatThePathNamesNow)
 
 // ---- a disk that fills during the append --------------------------------------------
 
-// Holds the file-size limit for as long as it lives; a write beyond the limit then
-// fails with EFBIG instead of killing the process with SIGXFSZ.
+// Holds the file-size limit for as long as it lives. The process ignores SIGXFSZ, as
+// both programs do from their start (the same call), so a write beyond the limit fails
+// with EFBIG; that the programs really do so is checked on the programs themselves
+// (tests/cli, and ProgramSignalTest here).
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
+        IgnoreFileSizeLimitSignal();
         ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = m_old;
         limit.rlim_cur = bytes;
         m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
     bool IsSet() const { return m_set; }
 
 private:
     rlimit m_old{};
-    void (*m_oldHandler)(int);
     bool m_set = false;
 };
 
@@ -223,49 +220,10 @@ TEST(FullDisk, FileSizeLimitReachedDuringTheAppend)
     }
 }
 
-// A small tmpfs of its own, mounted while it lives (root only).
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const std::string& where) : m_where(where)
-    {
-        m_mounted = ::mkdir(where.c_str(), 0700) == 0
-                 && ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_where.c_str(), MNT_DETACH);
-    }
-    bool IsMounted() const { return m_mounted; }
-
-    bool MakeReadOnly()
-    {
-        return ::mount("tmpfs", m_where.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
-    }
-
-private:
-    std::string m_where;
-    bool m_mounted = false;
-};
-
-// Writes blocks into `path` until the file system is full.
-void FillUp(const std::string& path)
-{
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, out);
-    std::setvbuf(out, nullptr, _IONBF, 0);
-    const Bytes block(4096, 0);
-    while (std::fwrite(block.data(), 1, block.size(), out) == block.size()) {
-    }
-    std::fclose(out);
-}
-
 TEST(FullDisk, SmallFileSystemFillsDuringTheAppend)
 {
     const TempDir dir;
-    const SmallFileSystem disk(dir.File("disk"));
+    const fixtures::SmallFileSystem disk(dir.File("disk"), 64);
     if (!disk.IsMounted())
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root); the file-size limit test stands in";
 
@@ -275,7 +233,7 @@ TEST(FullDisk, SmallFileSystemFillsDuringTheAppend)
         Bytes bytes = c.bytes;
         bytes.insert(bytes.begin(), 3 * 4096 - 50 - Mp3(10).size(), 0);
         const std::string path = dir.Write("disk/song.mp3", bytes);
-        FillUp(dir.File("disk/filler"));
+        ASSERT_TRUE(fixtures::FillUp(dir.File("disk/filler")));
 
         EXPECT_EQ(c.saves, Save(path));
         EXPECT_EQ(c.saves ? AfterSave(bytes) : bytes, fixtures::ReadFile(path));
@@ -289,7 +247,7 @@ TEST(FullDisk, SmallFileSystemFillsDuringTheAppend)
 TEST(ReadOnlyFileSystem, AnalysisReportsSaveIsRefused)
 {
     const TempDir dir;
-    SmallFileSystem disk(dir.File("disk"));
+    fixtures::SmallFileSystem disk(dir.File("disk"), 64);
     if (!disk.IsMounted())
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root); the permission rows stand in";
     const std::string path = dir.Write("disk/song.mp3", Mp3WithTag(10));

@@ -11,13 +11,15 @@
 #include "MemoryFileSystem.h"
 #include "MpegAudioFile.h"
 #include "PosixFileSystem.h"
-#include "ReadRecorder.h"
+#include "RecordingFileSystem.h"
 
 namespace hostile {
 namespace {
 
 using fixtures::Bytes;
 using fixtures::FrameFields;
+using fixtures::RecordedRead;
+using fixtures::RecordingFileSystem;
 
 constexpr std::size_t kSyncFileSize = 4096;
 
@@ -68,13 +70,14 @@ const BoundCase kCases[] = {
 
 void CheckBound(AudioFileSystem& files, const std::string& path, const BoundCase& c)
 {
-    ReadRecordingFileSystem recorded(files);
+    RecordingFileSystem recorded(files);
+    recorded.keepReads = true;
     CMpegAudioFile file;
     ASSERT_TRUE(file.Analyze(path, recorded));
     EXPECT_EQ(c.frames, file.m_nFrames);
     const std::vector<RecordedRead> reads = recorded.SearchReads();
     EXPECT_LE(reads.size(), c.bytes.size() + 1);
-    EXPECT_TRUE(KeepsWorkBound(reads, c.bytes)) << "a position was examined twice";
+    EXPECT_TRUE(fixtures::KeepsWorkBound(reads, c.bytes)) << "a position was examined twice";
 }
 
 TEST(WorkBound, EachPositionAtMostOnceInMemory)
@@ -104,10 +107,11 @@ TEST(WorkBound, FruitlessSearchReadsTenThousandAndOnePositions)
 {
     fixtures::MemoryFileSystem files;
     files.files["file.mp3"] = fixtures::Zeros(20000);
-    ReadRecordingFileSystem recorded(files);
+    RecordingFileSystem recorded(files);
+    recorded.keepReads = true;
     CMpegAudioFile file;
     ASSERT_TRUE(file.Analyze("file.mp3", recorded));
-    EXPECT_EQ(10004, SearchReadEnd(recorded.SearchReads()));
+    EXPECT_EQ(10004, fixtures::SearchReadEnd(recorded.SearchReads()));
 }
 
 }  // namespace

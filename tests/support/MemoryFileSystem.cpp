@@ -15,7 +15,6 @@ public:
 
     bool SeekRelative(FileOffset distance) override
     {
-        ++m_fs.calls.seeks;
         if (distance < 0 && -distance > m_position)
             return false;
         m_position += distance;
@@ -24,7 +23,6 @@ public:
 
     bool SeekFromEnd(FileOffset distance) override
     {
-        ++m_fs.calls.seeks;
         const auto size = static_cast<FileOffset>(Data().size());
         if (size + distance < 0)
             return false;
@@ -34,8 +32,6 @@ public:
 
     bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
     {
-        ++m_fs.calls.reads;
-        m_fs.readPositions.push_back(m_position);
         const auto fileSize = static_cast<FileOffset>(Data().size());
         bytesRead = m_position >= fileSize
             ? 0 : std::min(size, static_cast<std::size_t>(fileSize - m_position));
@@ -47,23 +43,18 @@ public:
 
     bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
     {
-        const int number = ++m_fs.calls.writes;
-        const bool fails = number == m_fs.failWriteNumber;
-        bytesWritten = fails ? std::min(size, m_fs.failingWriteKeeps) : size;
+        bytesWritten = size;
         Bytes& data = Data();
         const auto end = static_cast<std::size_t>(m_position) + bytesWritten;
         if (bytesWritten > 0 && data.size() < end)
             data.resize(end, 0);
         std::memcpy(data.data() + m_position, buffer, bytesWritten);
         m_position += static_cast<FileOffset>(bytesWritten);
-        return !fails;
+        return true;
     }
 
     bool SetEndOfFile() override
     {
-        ++m_fs.calls.truncations;
-        if (m_fs.failTruncation)
-            return false;
         Data().resize(static_cast<std::size_t>(m_position), 0);
         return true;
     }
@@ -75,7 +66,6 @@ public:
         if (m_closed)
             return true;
         m_closed = true;
-        ++m_fs.calls.closes;
         m_fs.Release(m_path, m_writer);
         return true;
     }
@@ -92,23 +82,38 @@ private:
 
 }  // namespace
 
+std::unique_ptr<AudioFileHandle> MemoryFileSystem::Refuse(FileError cause)
+{
+    m_lastError = cause;
+    return nullptr;
+}
+
 std::unique_ptr<AudioFileHandle> MemoryFileSystem::OpenForAnalysis(const std::string& path)
 {
-    ++calls.opens;
-    if (files.count(path) == 0 || m_writer[path])
-        return nullptr;
+    if (files.count(path) == 0)
+        return Refuse(FileError::NotFound);
+    if (m_writer[path])
+        return Refuse(FileError::InUse);
     ++m_readers[path];
     return std::make_unique<MemoryFileHandle>(*this, path, false);
 }
 
 std::unique_ptr<AudioFileHandle> MemoryFileSystem::OpenForTagWriting(const std::string& path)
 {
-    ++calls.opens;
-    if (path.empty() || m_writer[path] || m_readers[path] > 0)
-        return nullptr;
+    if (path.empty())
+        return Refuse(FileError::NotFound);
+    if (m_writer[path] || m_readers[path] > 0)
+        return Refuse(FileError::InUse);
     files[path];  // created empty when missing
     m_writer[path] = true;
     return std::make_unique<MemoryFileHandle>(*this, path, true);
+}
+
+std::unique_ptr<AudioFileHandle> MemoryFileSystem::OpenExistingForTagWriting(const std::string& path)
+{
+    if (files.count(path) == 0)
+        return Refuse(FileError::NotFound);
+    return OpenForTagWriting(path);
 }
 
 void MemoryFileSystem::Release(const std::string& path, bool writer)

@@ -1,0 +1,486 @@
+// quorvane-cli where the world works against it, met the way it happens: a real
+// file-size limit on the real program, a second command on the same file while the first
+// waits on a real pipe, a name removed between the check and the write, output into
+// /dev/full, a closed descriptor or a full file system, and a real terminal.
+//
+// The race tests hold the first command at a known point without helping it: its
+// standard error is a pipe the test has filled, so its first message (a warning that
+// comes after every file was checked and right before that file's write) waits until the
+// test reads the pipe. An inotify watch tells when the check of the file is over.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Fixtures.h"
+#include "Processes.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::ChildSetup;
+using fixtures::TagFields;
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+// Runs the program with `args`; its standard output goes to `out` (a descriptor, or a
+// file caught here when kInheritStream), its standard error into a file caught here.
+RunResult RunProgram(std::vector<std::string> args, ChildSetup setup = {})
+{
+    const fixtures::TempDir capture;
+    setup.argv = {QUORVANE_CLI_PATH};
+    setup.argv.insert(setup.argv.end(), args.begin(), args.end());
+    const int outFile = ::open(capture.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int errFile = ::open(capture.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (setup.out == fixtures::kInheritStream)
+        setup.out = outFile;
+    setup.err = errFile;
+    RunResult result;
+    const pid_t pid = fixtures::StartChild(setup);
+    ::close(outFile);
+    ::close(errFile);
+    if (pid < 0)
+        return result;
+    result.status = fixtures::WaitForChild(pid);
+    const Bytes out = fixtures::ReadFile(capture.File("out"));
+    const Bytes err = fixtures::ReadFile(capture.File("err"));
+    result.out.assign(out.begin(), out.end());
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+Bytes WithTag(Bytes audio, const TagFields& tag)
+{
+    fixtures::Append(audio, fixtures::MakeId3v1Tag(tag));
+    return audio;
+}
+
+const Bytes& Audio()
+{
+    static const Bytes audio = fixtures::MakeFrames({}, 100);
+    return audio;
+}
+
+TagFields BaseTag()
+{
+    return {"Title", "Artist", "Album", "2001", "Comment", 7, 17};
+}
+
+std::string Message(const std::string& path, const std::string& what)
+{
+    return "quorvane-cli: '" + path + "': " + what + "\n";
+}
+
+bool IsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// ---- a file-size limit ---------------------------------------------------------------
+
+// The limit leaves 50 bytes beyond the file: an appended tag is cut by it, a tag
+// replaced in place needs no more room. Without ignoring SIGXFSZ the program dies at the
+// short write, before its undo, and leaves part of a tag behind.
+TEST(CliUnderALimit, AFileSizeLimitFailsTheWriteAndLeavesTheFileAsItWas)
+{
+    const struct {
+        const char* name;
+        Bytes file;
+        bool saves;
+    } cases[] = {
+        {"appending a tag", Audio(), false},
+        {"replacing a tag", WithTag(Audio(), BaseTag()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fixtures::TempDir dir;
+        const std::string path = dir.Write("song.mp3", c.file);
+        ChildSetup limited;
+        limited.limitFileSize = true;
+        limited.fileSizeLimit = c.file.size() + 50;
+
+        const RunResult run = RunProgram({"--title", "New", path}, limited);
+
+        TagFields expected = c.saves ? BaseTag() : TagFields{};
+        expected.title = "New";
+        EXPECT_EQ(fixtures::ReadFile(path), c.saves ? WithTag(Audio(), expected) : c.file);
+        EXPECT_EQ(run.status, c.saves ? 0 : 1);
+        EXPECT_EQ(run.err, c.saves ? "" : Message(path, "the tag could not be written: file too large"));
+    }
+}
+
+// ---- a second process between the check and the write --------------------------------
+
+// A pipe whose room is taken: the first write of the process that gets it as standard
+// error waits until the test reads.
+class FullPipe {
+public:
+    FullPipe()
+    {
+        int fds[2];
+        m_ok = ::pipe2(fds, O_CLOEXEC) == 0;
+        if (!m_ok)
+            return;
+        m_read = fds[0];
+        m_write = fds[1];
+        ::fcntl(m_write, F_SETPIPE_SZ, 4096);
+        // Filled without blocking, then blocking again: the child shares the flag.
+        const int flags = ::fcntl(m_write, F_GETFL);
+        ::fcntl(m_write, F_SETFL, flags | O_NONBLOCK);
+        const std::string filler(4096, 'f');
+        ssize_t n;
+        while ((n = ::write(m_write, filler.data(), filler.size())) > 0)
+            m_filler += static_cast<std::size_t>(n);
+        ::fcntl(m_write, F_SETFL, flags);
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+    ~FullPipe()
+    {
+        CloseWriteEnd();
+        if (m_read >= 0)
+            ::close(m_read);
+    }
+
+    bool IsFull() const { return m_ok && m_filler > 0; }
+    int WriteEnd() const { return m_write; }
+    void CloseWriteEnd()
+    {
+        if (m_write >= 0)
+            ::close(m_write);
+        m_write = -1;
+    }
+    // What the child wrote, once it has closed its end.
+    std::string Drain()
+    {
+        std::string all = fixtures::ReadToEnd(m_read);
+        m_read = -1;
+        return all.substr(std::min(m_filler, all.size()));
+    }
+
+private:
+    bool m_ok = false;
+    int m_read = -1;
+    int m_write = -1;
+    std::size_t m_filler = 0;
+};
+
+// A title one byte too long: its warning is the message that holds the command
+// between its check of the file and the write.
+const std::string kLongTitle = std::string(30, 't') + "u";
+
+std::string CutWarning(const std::string& path)
+{
+    return "quorvane-cli: warning: '" + path + "': the title is cut to 30 characters: \""
+         + std::string(30, 't') + "\"\n";
+}
+
+// Starts `--title <long> path`, waits until its check of `path` is over, runs `meanwhile`
+// while the command waits on its message, then lets it go on.
+RunResult HeldBetweenCheckAndWrite(const std::string& path, const std::function<void()>& meanwhile)
+{
+    RunResult result;
+    FullPipe pipe;
+    fixtures::PathWatch closed(path, IN_CLOSE_NOWRITE);
+    if (!pipe.IsFull() || !closed.IsWatching()) {
+        ADD_FAILURE() << "cannot set up the pipe or the watch";
+        return result;
+    }
+    ChildSetup setup;
+    setup.argv = {QUORVANE_CLI_PATH, "--title", kLongTitle, path};
+    setup.err = pipe.WriteEnd();
+    const pid_t pid = fixtures::StartChild(setup);
+    pipe.CloseWriteEnd();
+    EXPECT_TRUE(closed.WaitForEvent(60)) << "the command never read the file";
+    meanwhile();
+    result.err = pipe.Drain();
+    result.status = fixtures::WaitForChild(pid);
+    return result;
+}
+
+TEST(CliRace, ANameRemovedAfterTheCheckIsNotMadeAgain)
+{
+    const struct {
+        const char* name;
+        void (*change)(const fixtures::TempDir& dir, const std::string& path);
+    } cases[] = {
+        {"removed", [](const fixtures::TempDir&, const std::string& path) {
+             EXPECT_EQ(0, ::unlink(path.c_str()));
+         }},
+        {"swapped for a link to nowhere", [](const fixtures::TempDir& dir, const std::string& path) {
+             EXPECT_EQ(0, ::unlink(path.c_str()));
+             EXPECT_EQ(0, ::symlink(dir.File("target.mp3").c_str(), path.c_str()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fixtures::TempDir dir;
+        const std::string path = dir.Write("song.mp3", WithTag(Audio(), BaseTag()));
+
+        const RunResult run = HeldBetweenCheckAndWrite(path, [&] { c.change(dir, path); });
+
+        struct stat st {};
+        EXPECT_TRUE(::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) << "the file was made again";
+        EXPECT_FALSE(fixtures::FileExists(dir.File("target.mp3"))) << "the link's target was made";
+        EXPECT_EQ(run.err, CutWarning(path) + Message(path, "no such file"));
+        EXPECT_EQ(run.status, 1);
+    }
+}
+
+// Two commands on one file: the one that writes last keeps what the other wrote in the
+// meantime, fields and removal alike.
+TEST(CliRace, AnEditMadeMeanwhileIsKept)
+{
+    TagFields titleAndArtist = BaseTag();
+    titleAndArtist.title = std::string(30, 't');
+    titleAndArtist.artist = "Meanwhile";
+    TagFields titleOnly;
+    titleOnly.title = std::string(30, 't');
+    const struct {
+        const char* name;
+        std::vector<std::string> meanwhile;
+        Bytes after;
+    } cases[] = {
+        {"another field", {"--artist", "Meanwhile"}, WithTag(Audio(), titleAndArtist)},
+        {"a removal", {"--remove"}, WithTag(Audio(), titleOnly)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fixtures::TempDir dir;
+        const std::string path = dir.Write("song.mp3", WithTag(Audio(), BaseTag()));
+        std::vector<std::string> second = c.meanwhile;
+        second.push_back(path);
+
+        const RunResult first = HeldBetweenCheckAndWrite(path, [&] {
+            const RunResult run = RunProgram(second);
+            EXPECT_EQ(run.status, 0) << run.err;
+        });
+
+        EXPECT_EQ(first.err, CutWarning(path));
+        EXPECT_EQ(first.status, 0);
+        EXPECT_EQ(fixtures::ReadFile(path), c.after);
+    }
+}
+
+// ---- output that cannot be written ---------------------------------------------------
+
+int OpenForOutput(const char* path)
+{
+    return ::open(path, O_WRONLY | O_CLOEXEC);
+}
+
+TEST(CliOutput, OutputThatCannotBeWrittenIsAFailure)
+{
+    const fixtures::TempDir dir;
+    const std::string path = dir.Write("song.mp3", WithTag(Audio(), BaseTag()));
+    const int full = OpenForOutput("/dev/full");
+    ASSERT_GE(full, 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int out;
+        const char* cause;
+    } cases[] = {
+        {"the report into /dev/full", {path}, full, "no space left"},
+        {"JSON into /dev/full", {"--json", path}, full, "no space left"},
+        {"the genre list into /dev/full", {"--list-genres"}, full, "no space left"},
+        {"the report into a closed descriptor", {path}, fixtures::kClosedStream, "bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildSetup setup;
+        setup.out = c.out;
+
+        const RunResult run = RunProgram(c.args, setup);
+
+        EXPECT_EQ(run.err, std::string("quorvane-cli: the output could not be written: ") + c.cause + "\n");
+        EXPECT_EQ(run.status, 1);
+    }
+    ::close(full);
+}
+
+// JSON Lines onto a file system that fills up part way (root mounts it).
+TEST(CliOutput, JsonLinesOntoAFullDiskAreAFailure)
+{
+    const fixtures::TempDir dir;
+    const fixtures::SmallFileSystem disk(dir.File("disk"), 64);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root); /dev/full stands in";
+    const std::string path = dir.Write("song.mp3", WithTag(Audio(), BaseTag()));
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), 300, path);  // about 180 KB of JSON
+    const int out = ::open(dir.File("disk/lines.json").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    ChildSetup setup;
+    setup.out = out;
+
+    const RunResult run = RunProgram(args, setup);
+    ::close(out);
+
+    EXPECT_EQ(run.err, "quorvane-cli: the output could not be written: no space left\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+// ---- messages name the cause ---------------------------------------------------------
+
+TEST(CliMessages, AFailureNamesItsCause)
+{
+    const fixtures::TempDir dir;
+    const std::string longName = dir.File(std::string(300, 'n') + ".mp3");
+    const RunResult tooLong = RunProgram({"--title", "X", longName});
+    EXPECT_EQ(tooLong.err, Message(longName, "cannot be opened for reading: name too long")
+                               + "quorvane-cli: nothing was written\n");
+    EXPECT_EQ(tooLong.status, 1);
+
+    // Who may not write the file: an ordinary user, or root acting as nobody.
+    const fixtures::TempDir open;
+    ASSERT_EQ(0, ::chmod(open.Path().c_str(), 0755));
+    const Bytes bytes = WithTag(Audio(), BaseTag());
+    const std::string readOnlyFile = open.Write("song.mp3", bytes);
+    ASSERT_EQ(0, ::chmod(readOnlyFile.c_str(), 0444));
+    ChildSetup unprivileged;
+    unprivileged.asNobody = IsRoot();
+    const RunResult denied = RunProgram({"--title", "X", readOnlyFile}, unprivileged);
+    if (denied.status == 126 || denied.status == 127) {
+        ADD_FAILURE() << "the program could not be started as nobody";
+    } else {
+        EXPECT_EQ(denied.err, Message(readOnlyFile, "the tag could not be written: permission denied"));
+        EXPECT_EQ(denied.status, 1);
+        EXPECT_EQ(fixtures::ReadFile(readOnlyFile), bytes);
+    }
+}
+
+// Causes only a mount shows (root only): a read-only file system and a full one.
+TEST(CliMessages, AFullAndAReadOnlyFileSystemAreNamed)
+{
+    const fixtures::TempDir dir;
+    fixtures::SmallFileSystem disk(dir.File("disk"), 64);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    // Whole pages, so that an appended tag needs a page the full disk does not have.
+    Bytes audio = Audio();
+    audio.resize((audio.size() / 4096 + 1) * 4096, 0);
+    const std::string path = dir.Write("disk/song.mp3", audio);
+    ASSERT_TRUE(fixtures::FillUp(dir.File("disk/filler")));
+
+    const RunResult full = RunProgram({"--title", "X", path});
+    EXPECT_EQ(full.err, Message(path, "the tag could not be written: no space left"));
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(fixtures::ReadFile(path), audio);
+
+    ASSERT_TRUE(disk.MakeReadOnly());
+    const RunResult readOnly = RunProgram({"--remove", path});
+    EXPECT_EQ(readOnly.err, Message(path, "the tag could not be removed: read-only file system"));
+    EXPECT_EQ(readOnly.status, 1);
+}
+
+// ---- a real terminal -----------------------------------------------------------------
+
+// Runs the program with a new terminal as its standard output and standard error, as a
+// shell does; what the terminal showed, its line ends made LF again.
+RunResult RunOnTerminal(std::vector<std::string> args)
+{
+    RunResult result;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no terminal: " << std::strerror(errno);
+        return result;
+    }
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    ChildSetup setup;
+    setup.argv = {QUORVANE_CLI_PATH};
+    setup.argv.insert(setup.argv.end(), args.begin(), args.end());
+    setup.out = slave;
+    setup.err = slave;
+    const pid_t pid = fixtures::StartChild(setup);
+    ::close(slave);
+    std::string shown = fixtures::ReadToEnd(master);
+    result.status = fixtures::WaitForChild(pid);
+    for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;)
+        shown.erase(at, 1);
+    result.out = shown;
+    return result;
+}
+
+TEST(CliTerminal, ControlCharactersAreEscapedOnATerminalOnly)
+{
+    const fixtures::TempDir dir;
+    TagFields hostile = BaseTag();
+    hostile.title = "\x1B[31mRed";
+    hostile.artist = "two\nlines\x7F";
+    hostile.album = "\x81 and \x9D";  // C1 controls in the code page's lossless form
+    const std::string path = dir.Write("name\nwith\x1B]0;line.mp3", WithTag(Audio(), hostile));
+
+    const RunResult terminal = RunOnTerminal({path});
+    const RunResult file = RunProgram({path});
+
+    const std::string escapedPath = dir.Path() + "/name\\nwith\\x1B]0;line.mp3";
+    EXPECT_NE(terminal.out.find("File: " + escapedPath + "\n"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("Title: \\x1B[31mRed\n"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("Artist: two\\nlines\\x7F\n"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("Album: \\x81 and \\x9D\n"), std::string::npos) << terminal.out;
+    EXPECT_EQ(terminal.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(terminal.status, 0);
+
+    // Into a file the bytes stay: the same output with nothing escaped.
+    EXPECT_NE(file.out.find("File: " + path + "\n"), std::string::npos);
+    EXPECT_NE(file.out.find("Title: \x1B[31mRed\n"), std::string::npos);
+    EXPECT_NE(file.out.find("Artist: two\nlines\x7F\n"), std::string::npos);
+    EXPECT_NE(file.out.find("Album: \u0081 and \u009D\n"), std::string::npos);
+    EXPECT_EQ(file.status, 0);
+}
+
+// Messages quote names too: on a terminal they are escaped as well.
+TEST(CliTerminal, MessagesOnATerminalAreEscaped)
+{
+    const fixtures::TempDir dir;
+    const std::string missing = dir.File("gone\x1B[2J.mp3");
+    const std::string escaped = dir.Path() + "/gone\\x1B[2J.mp3";
+
+    const RunResult shown = RunOnTerminal({missing});
+    const RunResult edited = RunOnTerminal({"--title", "X", missing});
+
+    EXPECT_EQ(shown.out, "Error reading MP3 information from file '" + escaped + "'.\n");
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(edited.out, Message(escaped, "no such file") + "quorvane-cli: nothing was written\n");
+    EXPECT_EQ(edited.status, 1);
+}
+
+TEST(CliTerminal, JsonOnATerminalIsTheSameValueWithControlsEscaped)
+{
+    const fixtures::TempDir dir;
+    TagFields hostile = BaseTag();
+    hostile.title = "\x1B[31mRed\x7F";
+    hostile.album = "\x9D";
+    const std::string path = dir.Write("\xFF\x1B.mp3", WithTag(Audio(), hostile));
+
+    const RunResult terminal = RunOnTerminal({"--json", path});
+    const RunResult file = RunProgram({"--json", path});
+
+    EXPECT_EQ(terminal.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(terminal.out.find("\x7F"), std::string::npos);
+    EXPECT_EQ(terminal.out.find("\u009D"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(terminal.out), nlohmann::json::parse(file.out));
+    EXPECT_EQ(terminal.status, 0);
+}
+
+}  // namespace

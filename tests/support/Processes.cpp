@@ -1,0 +1,174 @@
+#include "Processes.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fixtures {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// In the child, between fork and exec: only calls that are safe there.
+void PlaceStream(int from, int to)
+{
+    if (from == kClosedStream)
+        ::close(to);
+    else if (from != kInheritStream && from != to)
+        ::dup2(from, to);
+}
+
+[[noreturn]] void BecomeChild(const ChildSetup& setup, char** argv, char** envp)
+{
+    // Every signal back to its default action and none blocked: an ignored SIGXFSZ
+    // would otherwise pass from the test to the program and hide that it does not
+    // ignore it itself.
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    PlaceStream(setup.out, STDOUT_FILENO);
+    PlaceStream(setup.err, STDERR_FILENO);
+    if (setup.limitFileSize) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = setup.fileSizeLimit;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(126);
+    }
+    if (setup.asNobody
+        && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        ::_exit(126);
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+}
+
+}  // namespace
+
+pid_t StartChild(const ChildSetup& setup)
+{
+    std::vector<std::string> args = setup.argv;
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    // The extra entries first: the first of two with one name is the one a program sees.
+    std::vector<std::string> extra = setup.environment;
+    std::vector<char*> envp;
+    for (std::string& e : extra)
+        envp.push_back(e.data());
+    for (char** e = environ; *e != nullptr; ++e)
+        envp.push_back(*e);
+    envp.push_back(nullptr);
+
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        BecomeChild(setup, argv.data(), envp.data());
+    return pid;
+}
+
+int WaitForChild(pid_t pid)
+{
+    int status = 0;
+    pid_t got;
+    do {
+        got = ::waitpid(pid, &status, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got != pid)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+std::string ReadToEnd(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;  // the end, or EIO from a terminal whose other side is gone
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+PathWatch::PathWatch(const std::string& path, unsigned events)
+    : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+{
+    if (m_fd >= 0)
+        m_watch = ::inotify_add_watch(m_fd, path.c_str(), events);
+}
+
+PathWatch::~PathWatch()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool PathWatch::WaitForEvent(int seconds)
+{
+    if (m_watch < 0)
+        return false;
+    pollfd ready{m_fd, POLLIN, 0};
+    if (::poll(&ready, 1, seconds * 1000) != 1)
+        return false;
+    // One event at a time: each holds no name, since the watch is on the file itself.
+    alignas(inotify_event) char event[sizeof(inotify_event)];
+    return ::read(m_fd, event, sizeof event) == static_cast<ssize_t>(sizeof event);
+}
+
+SmallFileSystem::SmallFileSystem(const std::string& where, int kib)
+    : m_where(where), m_options("size=" + std::to_string(kib) + "k")
+{
+    m_mounted = ::mkdir(where.c_str(), 0755) == 0
+             && ::mount("tmpfs", where.c_str(), "tmpfs", 0, m_options.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (m_mounted)
+        ::umount2(m_where.c_str(), MNT_DETACH);
+}
+
+bool SmallFileSystem::MakeReadOnly()
+{
+    return ::mount("tmpfs", m_where.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, m_options.c_str()) == 0;
+}
+
+bool FillUp(const std::string& path)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    static const char block[4096] = {};
+    while (std::fwrite(block, 1, sizeof block, out) == sizeof block) {
+    }
+    // The last partial block: byte by byte until nothing fits.
+    while (std::fwrite(block, 1, 1, out) == 1) {
+    }
+    std::fclose(out);
+    return true;
+}
+
+}  // namespace fixtures
