@@ -50,6 +50,25 @@ public:
         return true;
     }
 
+    // The most View shows for certain: a load starts a little behind the position.
+    static constexpr std::size_t kMaxView = kSize - 3;
+
+    // Points `bytes` at the buffered bytes from `position` on, without copying them or
+    // moving the position: `shown` of them, at least `size` (up to kMaxView) or all the
+    // file has left, 0 at or past its end. Loads first when the buffer holds fewer and
+    // the file may have more. False only when a load fails.
+    template <class Load>
+    bool View(FileOffset position, std::size_t size, const unsigned char*& bytes,
+              std::size_t& shown, Load&& load)
+    {
+        shown = 0;
+        if (AvailableAt(position) < size && !ReachesPast(position) && !Fill(position, load))
+            return false;
+        shown = AvailableAt(position);
+        bytes = shown > 0 ? DataAt(position) : m_bytes.data();
+        return true;
+    }
+
     void Drop()
     {
         m_length = 0;
@@ -61,6 +80,7 @@ private:
     // buffer's end is followed by the search's step back of three bytes, which then
     // stays in the buffer instead of costing a second load.
     static constexpr FileOffset kLookBehind = 3;
+    static_assert(kMaxView == kSize - kLookBehind, "a load shows kMaxView bytes from its position");
 
     bool Holds(FileOffset position) const
     {
@@ -131,9 +151,17 @@ public:
 
     bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) final
     {
-        const auto load = [this](FileOffset offset, unsigned char* into, std::size_t capacity,
-                                 std::size_t& got) { return ReadAt(offset, into, capacity, got); };
-        return m_buffer.Read(m_position, buffer, size, bytesRead, load);
+        return m_buffer.Read(m_position, buffer, size, bytesRead, Load{*this});
+    }
+
+    // The walk's headers straight out of the buffer: no copy, and one call through the
+    // interface per buffer's worth instead of one per header.
+    bool View(std::size_t size, unsigned char* scratch, const unsigned char*& bytes,
+              std::size_t& shown) final
+    {
+        if (size > ReadBuffer::kMaxView)
+            return AudioFileHandle::View(size, scratch, bytes, shown);
+        return m_buffer.View(m_position, size, bytes, shown, Load{*this});
     }
 
     FileOffset Position() const final { return m_position; }
@@ -146,4 +174,15 @@ protected:
 
     FileOffset m_position = 0;
     ReadBuffer m_buffer;
+
+private:
+    // The buffer's load: the platform's read at an absolute offset.
+    struct Load {
+        BufferedFileHandle& handle;
+        bool operator()(FileOffset offset, unsigned char* into, std::size_t capacity,
+                        std::size_t& got) const
+        {
+            return handle.ReadAt(offset, into, capacity, got);
+        }
+    };
 };
