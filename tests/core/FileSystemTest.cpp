@@ -140,6 +140,61 @@ TYPED_TEST(FileInterface, ReadsMatchTheFileAcrossLongDistances)
     EXPECT_EQ(Bytes(block, block + 128), Slice(bytes, bytes.size() - 128, 128));
 }
 
+TYPED_TEST(FileInterface, ViewsShowTheFileAtThePositionWithoutMovingIt)
+{
+    // Across read buffers and up to the end: at least what was asked for, or the rest of
+    // the file; never a byte that is not the file's.
+    const Bytes bytes = Counting(300000);
+    auto file = this->backend.Files().OpenForAnalysis(this->backend.Put("f", bytes));
+    ASSERT_NE(file, nullptr);
+
+    const FileOffset starts[] = {0, 65531, 65533, 65536, 131071, 70000, 299990, 300000, 300100, 3};
+    for (const FileOffset start : starts) {
+        for (const std::size_t size : {std::size_t{4}, std::size_t{4096}}) {
+            SCOPED_TRACE(::testing::Message() << start << " " << size);
+            ASSERT_TRUE(file->SeekRelative(start - file->Position()));
+            const std::size_t rest =
+                bytes.size() - std::min(bytes.size(), static_cast<std::size_t>(start));
+            unsigned char scratch[4096];
+            const unsigned char* shown = nullptr;
+            std::size_t count = 99;
+            ASSERT_TRUE(file->View(size, scratch, shown, count));
+            EXPECT_GE(count, std::min(size, rest));
+            ASSERT_LE(count, rest);
+            if (count > 0) {
+                EXPECT_EQ(Bytes(shown, shown + count),
+                          Slice(bytes, static_cast<std::size_t>(start), count));
+            }
+            EXPECT_EQ(file->Position(), start);
+
+            unsigned char four[4];
+            std::size_t got = 0;
+            ASSERT_TRUE(file->Read(four, sizeof four, got));
+            EXPECT_EQ(got, std::min<std::size_t>(4, rest));
+        }
+    }
+}
+
+TYPED_TEST(FileInterface, AViewAfterAWriteShowsWhatWasWritten)
+{
+    const std::string path = this->backend.Put("f", Counting(200));
+    auto file = this->backend.Files().OpenForTagWriting(path);
+    ASSERT_NE(file, nullptr);
+    unsigned char scratch[16];
+    const unsigned char* shown = nullptr;
+    std::size_t count = 0;
+    ASSERT_TRUE(file->View(sizeof scratch, scratch, shown, count));  // fills any read buffer
+
+    const Bytes tag = MakeId3v1Tag({"Title", "", "", "", "", 0, 1});
+    std::size_t written = 0;
+    ASSERT_TRUE(file->SeekRelative(100));
+    ASSERT_TRUE(file->Write(tag.data(), tag.size(), written));
+    ASSERT_TRUE(file->SeekFromEnd(-128));
+    ASSERT_TRUE(file->View(sizeof scratch, scratch, shown, count));
+    ASSERT_EQ(count, 128u);
+    EXPECT_EQ(Bytes(shown, shown + count), tag);
+}
+
 TYPED_TEST(FileInterface, WritesExtendTheFileAndAreReadBack)
 {
     const Bytes bytes = Counting(200);

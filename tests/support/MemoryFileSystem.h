@@ -1,7 +1,8 @@
 #pragma once
 // An in-memory file system for the core's tests: it keeps the rules of the file
-// interface (short reads at the end, seeks past it, a writer excluding everyone), counts
-// every call, and can make a write fail part way.
+// interface (short reads at the end, seeks past it, a writer excluding everyone), shows
+// the whole rest of a file to View as a buffered file shows its buffer, counts every
+// call, and can make a write fail part way.
 
 #include <cstddef>
 #include <map>
