@@ -21,15 +21,14 @@ constexpr std::size_t kHeaderSize = 4;
 // bytes, so each position is examined exactly once, as it would be one read at a time.
 constexpr std::size_t kSearchChunkSize = 4096;
 
-// The four bytes are reversed and then taken as a little-endian word, which puts the
-// first byte of the file in the most significant place.
+// The four bytes in file order, the first most significant: the word that reversing
+// them (SwapBytes) and taking them as a little-endian word gives, written out so that
+// it costs the walk a load and a byte swap, not a call.
 std::uint32_t HeaderWordOf(const unsigned char* fileBytes)
 {
-    unsigned char bytes[kHeaderSize];
-    std::memcpy(bytes, fileBytes, sizeof bytes);
-    CMpegAudioFile::SwapBytes(bytes, sizeof bytes);
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8
-         | static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return static_cast<std::uint32_t>(fileBytes[0]) << 24
+         | static_cast<std::uint32_t>(fileBytes[1]) << 16
+         | static_cast<std::uint32_t>(fileBytes[2]) << 8 | static_cast<std::uint32_t>(fileBytes[3]);
 }
 
 // The first of the `positions` byte positions of `chunk` (each with four bytes behind
@@ -282,21 +281,27 @@ struct WalkTotals {
 // header that is not such, which the walk's general step then takes.
 void CountKeptFrames(FileWindow& window, const FrameMeasures& measures, WalkTotals& totals)
 {
-    const unsigned char* const bytes = window.Bytes();
     const std::size_t size = window.Size();
+    if (size < kHeaderSize)
+        return;
+    const unsigned char* const bytes = window.Bytes();
+    const std::size_t lastPlace = size - kHeaderSize;  // the last with a whole header
     WalkTotals t = totals;
     std::size_t at = 0;
-    while (size - at >= kHeaderSize) {
+    while (at <= lastPlace) {
         const std::uint32_t header = HeaderWordOf(bytes + at);
         if (!frame_header::HasFrameSync(header))
             break;
         const FrameMeasure* const frame = measures.Kept(header);
         if (frame == nullptr)
             break;
-        t.Count(*frame, header);
-        at += frame->step;
-        if (at > size)
-            break;  // the next header lies beyond the shown bytes
+        // The frames that repeat this header (every frame of a constant bitrate) have
+        // its measures. Where the next header lies then does not wait for this one's
+        // bytes, so the processor can fetch headers ahead.
+        do {
+            t.Count(*frame, header);
+            at += frame->step;
+        } while (at <= lastPlace && HeaderWordOf(bytes + at) == header);
     }
     totals = t;
     window.Advance(at);

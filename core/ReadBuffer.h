@@ -10,15 +10,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "FileAccess.h"
 
 class ReadBuffer {
 public:
-    // Large enough that a 60-minute file costs under a thousand loads, small enough to
-    // stay in the processor's cache.
-    static constexpr std::size_t kSize = 64 * 1024;
+    // Large enough that a load costs the system little beyond the copy (a 60-minute file
+    // takes about 220 of them; with 64 KiB the same copy took a quarter longer), small
+    // enough to stay in a core's second-level cache, where the walk finds the headers.
+    static constexpr std::size_t kSize = 256 * 1024;
 
     // Copies up to `size` bytes at `position` into `out`, advancing `position` and
     // loading through `load(offset, into, capacity, got)` (false on an I/O error) as
@@ -65,7 +66,7 @@ public:
         if (AvailableAt(position) < size && !ReachesPast(position) && !Fill(position, load))
             return false;
         shown = AvailableAt(position);
-        bytes = shown > 0 ? DataAt(position) : m_bytes.data();
+        bytes = shown > 0 ? DataAt(position) : nullptr;
         return true;
     }
 
@@ -94,7 +95,7 @@ private:
 
     const unsigned char* DataAt(FileOffset position) const
     {
-        return m_bytes.data() + (position - m_start);
+        return m_block->bytes + (position - m_start);
     }
 
     // The last load came back short: the buffer runs to the end of the file, so any
@@ -109,15 +110,16 @@ private:
     bool Fill(FileOffset position, Load& load)
     {
         Drop();
-        m_bytes.resize(kSize);
+        if (!m_block)
+            m_block.reset(new Block);  // left uninitialised: only loaded bytes are shown
         const FileOffset start = std::max<FileOffset>(0, position - kLookBehind);
         // A load may come back short in the middle of a file (a signal, some network and
         // FUSE file systems); only a load of 0 bytes marks the end.
         std::size_t filled = 0;
-        while (filled < m_bytes.size()) {
+        while (filled < kSize) {
             std::size_t got = 0;
-            if (!load(start + static_cast<FileOffset>(filled), m_bytes.data() + filled,
-                      m_bytes.size() - filled, got))
+            if (!load(start + static_cast<FileOffset>(filled), m_block->bytes + filled,
+                      kSize - filled, got))
                 return false;
             if (got == 0)
                 break;
@@ -125,11 +127,19 @@ private:
         }
         m_start = start;
         m_length = filled;
-        m_reachesEnd = filled < m_bytes.size();
+        m_reachesEnd = filled < kSize;
         return true;
     }
 
-    std::vector<unsigned char> m_bytes;
+    // The buffer starts on a page, as cat's does. The system's copy into a buffer that
+    // starts 8 or 16 bytes past a cache line, where the heap may well place one, was
+    // measured four times slower on the machines we build on; on a page it runs at full
+    // speed wherever in the file a load starts.
+    struct alignas(4096) Block {
+        unsigned char bytes[kSize];
+    };
+
+    std::unique_ptr<Block> m_block;
     FileOffset m_start = 0;
     std::size_t m_length = 0;
     bool m_reachesEnd = false;

@@ -516,31 +516,45 @@ private:
     AudioFileSystem& m_inner;
 };
 
-// Over two read buffers of everything the walk meets: frames of every bitrate with and
-// without padding, gaps the search crosses (one of 9000 bytes, FF bytes without a sync
-// in another), free-format and bad-bitrate frames that resume right behind their
-// header, a later header without a sample rate, and an ID3v1 tag at the end.
-Bytes EverythingTheWalkMeets()
+// Frames of every bitrate, with and without padding, and now and then a free-format or
+// bad-bitrate header, which resumes the walk right behind it.
+void AppendMixedFrames(Bytes& bytes, int count)
 {
-    Bytes bytes;
     FrameFields f;
-    for (int i = 0; i < 330; ++i) {
+    for (int i = 0; i < count; ++i) {
         f.bitrateIndex = 1 + i % 14;
         f.padding = i % 3 == 0;
         Append(bytes, MakeFrame(f));
-        if (i == 100)
-            Append(bytes, Zeros(9000));
-        if (i == 150)
-            Append(bytes, Bytes{0xFF, 0x00, 0xFF, 0x1F, 0xFF, 0xFF, 0x7F, 0x00});
-        if (i % 40 == 7)
-            Append(bytes, MakeFrameHeader(WithBitrateIndex(i % 80 == 7 ? 0 : 15)));
-        if (i == 200) {
-            FrameFields noRate = f;
-            noRate.sampleRateIndex = 3;
-            Append(bytes, MakeFrameHeader(noRate));
-            Append(bytes, Zeros(413));
-        }
+        if (i % 9 == 4)
+            Append(bytes, MakeFrameHeader(WithBitrateIndex(i % 2 == 0 ? 0 : 15)));
     }
+}
+
+void AppendConstantFramesUpTo(Bytes& bytes, std::size_t end)
+{
+    while (bytes.size() < end)
+        Append(bytes, MakeFrame({}));
+}
+
+// Over two read buffers, what the walk meets, placed where the buffers end: mixed frames
+// across the end of the first; across the end of the second a gap of 9000 bytes that
+// the search crosses, then FF bytes without a sync, a header without a sample rate
+// (the frame counts with the rate before) and an ID3v1 tag at the end.
+Bytes EverythingTheWalkMeets()
+{
+    const std::size_t buffer = ReadBuffer::kSize;
+    Bytes bytes;
+    AppendConstantFramesUpTo(bytes, buffer - 3000);
+    AppendMixedFrames(bytes, 20);
+    AppendConstantFramesUpTo(bytes, 2 * buffer - 3000);
+    Append(bytes, Zeros(9000));
+    Append(bytes, Bytes{0xFF, 0x00, 0xFF, 0x1F, 0xFF, 0xFF, 0x7F, 0x00});
+    AppendMixedFrames(bytes, 10);
+    FrameFields noRate;
+    noRate.sampleRateIndex = 3;
+    Append(bytes, MakeFrameHeader(noRate));
+    Append(bytes, Zeros(413));
+    AppendMixedFrames(bytes, 10);
     Append(bytes, MakeId3v1Tag({"t", "a", "b", "1999", "c", 4, 7}));
     return bytes;
 }
@@ -564,8 +578,8 @@ void ExpectSameAnalysis(const CMpegAudioFile& expected, const CMpegAudioFile& ac
 
 TEST(Analyze, HeadersAtEveryPlaceAgainstTheReadBufferGiveTheSameResult)
 {
-    // Shifted by 0 to 420 bytes, every header, gap and search meets the ends of the
-    // read buffer at every alignment. The walk over the shown buffer, the walk that
+    // Shifted by 0 to 420 bytes, the headers, the gap and the search meet the ends of
+    // the read buffers at every alignment. The walk over the shown buffer, the walk that
     // reads each header through the interface, and the walk over the fake's whole file
     // must agree on every shift.
     const Bytes stream = EverythingTheWalkMeets();
@@ -595,7 +609,7 @@ TEST(Analyze, HeadersAtEveryPlaceAgainstTheReadBufferGiveTheSameResult)
         if (HasFailure())
             break;
     }
-    EXPECT_GT(previousFrames, 330u);
+    EXPECT_GT(previousFrames, 1200u);
 }
 
 }  // namespace
