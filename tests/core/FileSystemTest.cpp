@@ -12,6 +12,7 @@
 #include "MemoryFileSystem.h"
 #include "MpegAudioFile.h"
 #include "NativeFileSystem.h"
+#include "ReadBuffer.h"
 
 using namespace fixtures;
 
@@ -113,11 +114,13 @@ TYPED_TEST(FileInterface, ReadsMatchTheFileAcrossLongDistances)
 {
     // Several read buffers long, read the way the frame walk reads: four bytes, back
     // three, and now and then a long skip forward or back.
-    const Bytes bytes = Counting(300000);
+    constexpr auto kBuffer = static_cast<FileOffset>(ReadBuffer::kSize);
+    const Bytes bytes = Counting(2 * ReadBuffer::kSize + 40000);
+    const auto size = static_cast<FileOffset>(bytes.size());
     auto file = this->backend.Files().OpenForAnalysis(this->backend.Put("f", bytes));
     ASSERT_NE(file, nullptr);
 
-    const FileOffset starts[] = {0, 65533, 65536, 131071, 299990, 70000, 3};
+    const FileOffset starts[] = {0, kBuffer - 3, kBuffer, 2 * kBuffer - 1, size - 10, 70000, 3};
     for (const FileOffset start : starts) {
         SCOPED_TRACE(start);
         ASSERT_TRUE(file->SeekRelative(start - file->Position()));
@@ -144,11 +147,14 @@ TYPED_TEST(FileInterface, ViewsShowTheFileAtThePositionWithoutMovingIt)
 {
     // Across read buffers and up to the end: at least what was asked for, or the rest of
     // the file; never a byte that is not the file's.
-    const Bytes bytes = Counting(300000);
+    constexpr auto kBuffer = static_cast<FileOffset>(ReadBuffer::kSize);
+    const Bytes bytes = Counting(2 * ReadBuffer::kSize + 40000);
+    const auto size = static_cast<FileOffset>(bytes.size());
     auto file = this->backend.Files().OpenForAnalysis(this->backend.Put("f", bytes));
     ASSERT_NE(file, nullptr);
 
-    const FileOffset starts[] = {0, 65531, 65533, 65536, 131071, 70000, 299990, 300000, 300100, 3};
+    const FileOffset starts[] = {0,        kBuffer - 5, kBuffer - 3, kBuffer, 2 * kBuffer - 1,
+                                 70000,    size - 10,   size,        size + 100, 3};
     for (const FileOffset start : starts) {
         for (const std::size_t size : {std::size_t{4}, std::size_t{4096}}) {
             SCOPED_TRACE(::testing::Message() << start << " " << size);
