@@ -20,6 +20,7 @@ void CountOneAnalysis(benchmark::State& state, const BenchFile& file)
     state.counters["frames"] = record.m_nFrames;
     state.counters["expected_frames"] = file.frames;
     state.counters["if_reads"] = static_cast<double>(counting.calls.reads);
+    state.counters["if_views"] = static_cast<double>(counting.calls.views);
     state.counters["if_seeks"] = static_cast<double>(counting.calls.seeks);
     state.counters["read_syscalls"] = static_cast<double>(syscalls);
     state.counters["read_syscall_bound"] = static_cast<double>(file.size / (64 * 1024) + 30);

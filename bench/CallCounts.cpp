@@ -33,6 +33,12 @@ public:
         m_calls.bytesRead += static_cast<std::int64_t>(bytesRead);
         return ok;
     }
+    bool View(std::size_t size, unsigned char* scratch, const unsigned char*& bytes,
+              std::size_t& shown) override
+    {
+        ++m_calls.views;
+        return m_inner->View(size, scratch, bytes, shown);
+    }
     bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
     {
         return m_inner->Write(buffer, size, bytesWritten);

@@ -14,6 +14,7 @@ namespace bench {
 struct InterfaceCalls {
     std::int64_t opens = 0;
     std::int64_t reads = 0;
+    std::int64_t views = 0;  // the walk's looks at buffered bytes (View)
     std::int64_t bytesRead = 0;
     std::int64_t seeks = 0;
     std::int64_t closes = 0;

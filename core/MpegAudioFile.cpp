@@ -16,9 +16,10 @@ namespace {
 constexpr std::int32_t kMaxSearchAttempts = 10000;
 constexpr std::size_t kHeaderSize = 4;
 
-// The resynchronising search reads this many bytes at a time and looks at every byte
-// position in them that still has four bytes behind it; the chunks overlap by three
-// bytes, so each position is examined exactly once, as it would be one read at a time.
+// The resynchronising search asks for this many bytes at a time (a buffered file shows
+// more) and looks at every byte position in them that still has four bytes behind it;
+// the chunks overlap by three bytes, so each position is examined exactly once, as it
+// would be one read at a time.
 constexpr std::size_t kSearchChunkSize = 4096;
 
 // The four bytes in file order, the first most significant: the word that reversing
@@ -69,7 +70,7 @@ public:
         return m_file.View(size, m_scratch, m_bytes, m_shown);
     }
 
-    // The bytes shown from the walk's place on.
+    // The bytes shown from the walk's place on, once Show has made them visible.
     const unsigned char* Bytes() const { return m_bytes + m_offset; }
     std::size_t Size() const { return m_shown > m_offset ? m_shown - m_offset : 0; }
 

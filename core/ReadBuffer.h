@@ -1,8 +1,9 @@
 #pragma once
-// The read buffer behind the platform files. The frame walk reads four bytes at a time
-// and steps back three while it searches; served from here, such a read is a copy, not
-// a system call. The platform brings only the load: a read of up to a buffer's worth at
-// an absolute offset, which may come back short, and gives 0 bytes at or past the end.
+// The read buffer behind the platform files. The frame walk looks at the headers where
+// they lie in it (View), a buffer's worth per call; a read of a few bytes, such as the
+// tag's, is a copy, not a system call. The platform brings only the load: a read of up
+// to a buffer's worth at an absolute offset, which may come back short, and gives 0
+// bytes at or past the end.
 //
 // What a caller sees is exactly what reading the file directly would give: short reads
 // near the end, 0 bytes at or past it. Writes and truncations must Drop() the buffer.
