@@ -18,8 +18,9 @@
 class ReadBuffer {
 public:
     // Large enough that a load costs the system little beyond the copy (a 60-minute file
-    // takes about 220 of them; with 64 KiB the same copy took a quarter longer), small
-    // enough to stay in a core's second-level cache, where the walk finds the headers.
+    // takes about 220 of them, and the copy ran about 5 % faster than in 64 KiB loads),
+    // small enough to stay in a core's second-level cache, where the walk then finds the
+    // headers.
     static constexpr std::size_t kSize = 256 * 1024;
 
     // Copies up to `size` bytes at `position` into `out`, advancing `position` and
