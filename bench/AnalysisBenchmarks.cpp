@@ -6,6 +6,7 @@
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
 #include "PosixFileSystem.h"
+#include "ReadBuffer.h"
 
 namespace bench {
 namespace {
@@ -14,15 +15,18 @@ void CountOneAnalysis(benchmark::State& state, const BenchFile& file)
 {
     PosixFileSystem posix;
     CountingFileSystem counting(posix);
+    counting.passViews = true;
     CMpegAudioFile record("");
     const std::int64_t syscalls = ReadSyscallsOf([&] { record.Analyze(file.path, counting); });
 
     state.counters["frames"] = record.m_nFrames;
     state.counters["expected_frames"] = file.frames;
     state.counters["if_reads"] = static_cast<double>(counting.calls.reads);
+    state.counters["if_views"] = static_cast<double>(counting.calls.views);
     state.counters["if_seeks"] = static_cast<double>(counting.calls.seeks);
     state.counters["read_syscalls"] = static_cast<double>(syscalls);
-    state.counters["read_syscall_bound"] = static_cast<double>(file.size / (64 * 1024) + 30);
+    state.counters["read_syscall_bound"] =
+        static_cast<double>(file.size / static_cast<std::int64_t>(ReadBuffer::kSize) + 30);
     if (record.m_nFrames != file.frames)
         state.SkipWithError("the walk did not count the frames written");
 }

@@ -42,6 +42,7 @@ int AnalyzeOnce(const char* path)
 {
     PosixFileSystem posix;
     bench::CountingFileSystem counting(posix);
+    counting.passViews = true;
     CMpegAudioFile record("");
     bool opened = false;
     const std::int64_t syscalls =
@@ -50,9 +51,10 @@ int AnalyzeOnce(const char* path)
         std::fprintf(stderr, "quorvane-bench: cannot open %s\n", path);
         return 1;
     }
-    std::printf("frames %u\ninterface reads %lld\ninterface seeks %lld\n"
+    std::printf("frames %u\ninterface reads %lld\ninterface views %lld\ninterface seeks %lld\n"
                 "bytes read %lld\nread system calls %lld\npeak resident KiB %lld\n",
                 record.m_nFrames, static_cast<long long>(counting.calls.reads),
+                static_cast<long long>(counting.calls.views),
                 static_cast<long long>(counting.calls.seeks),
                 static_cast<long long>(counting.calls.bytesRead),
                 static_cast<long long>(syscalls),

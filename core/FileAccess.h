@@ -48,6 +48,24 @@ public:
     // past the end; all of these return true. False only on an I/O error.
     virtual bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) = 0;
 
+    // Shows the bytes at the position without moving it, for a caller that looks at
+    // many small pieces (the frame walk): `bytes` then points at `shown` bytes of the
+    // file from the position on, valid until the next call on this handle. `shown` is at
+    // least `size` in the middle of the file, fewer only when the file ends sooner (0 at
+    // or past its end), and may be more where the handle holds more of the file in
+    // memory. False only on an I/O error.
+    // `scratch`, with room for `size` bytes, serves a handle that holds nothing: by
+    // default the bytes are read into it and the position moved back, so a decorator
+    // that passes on only Read still sees every byte the caller looks at.
+    virtual bool View(std::size_t size, unsigned char* scratch, const unsigned char*& bytes,
+                      std::size_t& shown)
+    {
+        bytes = scratch;
+        if (!Read(scratch, size, shown))
+            return false;
+        return SeekRelative(-static_cast<FileOffset>(shown));
+    }
+
     // Writes `size` bytes at the position, extending the file when the position is at
     // or past its end. `bytesWritten` tells how many reached the file; fewer than `size`
     // (a full disk, a size limit) returns false.

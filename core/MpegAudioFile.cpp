@@ -16,20 +16,20 @@ namespace {
 constexpr std::int32_t kMaxSearchAttempts = 10000;
 constexpr std::size_t kHeaderSize = 4;
 
-// The resynchronising search reads this many bytes at a time and looks at every byte
-// position in them that still has four bytes behind it; the chunks overlap by three
-// bytes, so each position is examined exactly once, as it would be one read at a time.
+// The resynchronising search asks for this many bytes at a time (a buffered file shows
+// more) and looks at every byte position in them that still has four bytes behind it;
+// the chunks overlap by three bytes, so each position is examined exactly once, as it
+// would be one read at a time.
 constexpr std::size_t kSearchChunkSize = 4096;
 
-// The four bytes are reversed and then taken as a little-endian word, which puts the
-// first byte of the file in the most significant place.
+// The four bytes in file order, the first most significant: the word that reversing
+// them (SwapBytes) and taking them as a little-endian word gives, written out so that
+// it costs the walk a load and a byte swap, not a call.
 std::uint32_t HeaderWordOf(const unsigned char* fileBytes)
 {
-    unsigned char bytes[kHeaderSize];
-    std::memcpy(bytes, fileBytes, sizeof bytes);
-    CMpegAudioFile::SwapBytes(bytes, sizeof bytes);
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8
-         | static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return static_cast<std::uint32_t>(fileBytes[0]) << 24
+         | static_cast<std::uint32_t>(fileBytes[1]) << 16
+         | static_cast<std::uint32_t>(fileBytes[2]) << 8 | static_cast<std::uint32_t>(fileBytes[3]);
 }
 
 // The first of the `positions` byte positions of `chunk` (each with four bytes behind
@@ -48,36 +48,100 @@ std::size_t FirstSyncIn(const unsigned char* chunk, std::size_t positions)
     return positions;
 }
 
-// Examines the next `positions` byte positions from the current one for a frame sync, a
-// chunk at a time. On success `header` holds the word and the position is just past it.
-// On failure the position is where reading one position at a time would have left it:
-// at the end of the file, or four bytes past the last position examined.
-bool SearchForward(AudioFileHandle& file, std::uint32_t& header, std::int32_t positions)
+// The file as the walk sees it: the bytes the handle shows from its position on (View)
+// and the walk's place among them. The handle's position stays at the start of what it
+// showed, and moves only when the walk needs bytes beyond it, so a header among the
+// shown bytes costs no call through the file interface and no copy. Over a buffered
+// file that is one call per buffer's worth; over a handle that holds nothing it is the
+// reads one position at a time would make.
+class FileWindow {
+public:
+    explicit FileWindow(AudioFileHandle& file) : m_file(file) {}
+
+    // Makes at least `size` bytes from the walk's place visible, or what the file has
+    // left there; Size() tells how many. False on an I/O error.
+    bool Show(std::size_t size)
+    {
+        if (m_offset + size <= m_shown)
+            return true;
+        if (m_offset > 0 && !m_file.SeekRelative(static_cast<FileOffset>(m_offset)))
+            return false;
+        m_offset = 0;
+        return m_file.View(size, m_scratch, m_bytes, m_shown);
+    }
+
+    // The bytes shown from the walk's place on, once Show has made them visible.
+    const unsigned char* Bytes() const { return m_bytes + m_offset; }
+    std::size_t Size() const { return m_shown > m_offset ? m_shown - m_offset : 0; }
+
+    void Advance(std::size_t distance) { m_offset += distance; }
+
+    // Hands the walk's place back to the handle as its position.
+    void Leave()
+    {
+        if (m_offset > 0)
+            m_file.SeekRelative(static_cast<FileOffset>(m_offset));
+        m_offset = 0;
+        m_shown = 0;
+    }
+
+private:
+    AudioFileHandle& m_file;
+    const unsigned char* m_bytes = nullptr;
+    std::size_t m_shown = 0;
+    std::size_t m_offset = 0;  // from the handle's position, which is m_bytes[0]
+    unsigned char m_scratch[kSearchChunkSize];
+};
+
+// Examines the next `positions` byte positions from the walk's place for a frame sync,
+// as many at once as are shown. On success `header` holds the word and the place is
+// just past it. A handle that shows only what is asked for is asked for the bytes one
+// position at a time would read, and no more: a chunk, the next one overlapping it by
+// three bytes, up to the four bytes of the last position.
+bool SearchForward(FileWindow& window, std::uint32_t& header, std::int32_t positions)
 {
-    unsigned char chunk[kSearchChunkSize];
     auto left = static_cast<std::size_t>(positions);
     while (left > 0) {
-        const std::size_t want = std::min(sizeof chunk, left + kHeaderSize - 1);
-        std::size_t got = 0;
-        if (!file.Read(chunk, want, got))
+        const std::size_t want = std::min(kSearchChunkSize, left + kHeaderSize - 1);
+        if (!window.Show(want))
             return false;
-        const std::size_t examinable = got >= kHeaderSize ? got - (kHeaderSize - 1) : 0;
-        const std::size_t at = FirstSyncIn(chunk, examinable);
+        const std::size_t shown = window.Size();
+        const std::size_t examinable =
+            shown >= kHeaderSize ? std::min(shown - (kHeaderSize - 1), left) : 0;
+        const std::size_t at = FirstSyncIn(window.Bytes(), examinable);
         if (at < examinable) {
-            header = HeaderWordOf(chunk + at);
-            file.SeekRelative(static_cast<FileOffset>(at + kHeaderSize)
-                              - static_cast<FileOffset>(got));
+            header = HeaderWordOf(window.Bytes() + at);
+            window.Advance(at + kHeaderSize);
             return true;
         }
         if (examinable > 0)
-            header = HeaderWordOf(chunk + examinable - 1);  // the last word tried
-        if (got < want)
+            header = HeaderWordOf(window.Bytes() + examinable - 1);  // the last word tried
+        if (shown < want)
             return false;  // the last positions of the file have fewer than four bytes
+        window.Advance(examinable);
         left -= examinable;
-        if (left > 0)
-            file.SeekRelative(-static_cast<FileOffset>(kHeaderSize - 1));
     }
     return false;
+}
+
+// FindFrameHeader over the window: after skipping `skip` bytes when positive, the header
+// at the walk's place, else the first sync among the 10000 positions after it.
+bool NextFrameHeader(FileWindow& window, std::uint32_t& header, std::int32_t skip)
+{
+    header = 0;
+    if (skip > 0)
+        window.Advance(static_cast<std::size_t>(skip));
+
+    // Where a frame says the next one starts, it nearly always does.
+    if (!window.Show(kHeaderSize) || window.Size() < kHeaderSize)
+        return false;
+    header = HeaderWordOf(window.Bytes());
+    if (frame_header::HasFrameSync(header)) {
+        window.Advance(kHeaderSize);
+        return true;
+    }
+    window.Advance(1);  // one byte further than the last try
+    return SearchForward(window, header, kMaxSearchAttempts);
 }
 
 // A leading ID3v2 tag: "ID3", two version bytes below 0xFF, a flags byte and a 28-bit
@@ -116,12 +180,16 @@ void SkipLeadingId3v2Tag(AudioFileHandle& file)
 }
 
 // What a header says about its frame, in the scan's version and layer (those of the
-// first frame).
+// first frame), in the form the walk adds up.
 struct FrameMeasure {
-    std::int32_t bitrate = 0;     // kbit/s from the table; 0 or -1 where it has none
-    std::int32_t sampleRate = 0;  // Hz; the previous frame's where the table has none
-    std::int32_t length = 0;      // bytes from this header to the next
-    double duration = 0.0;        // seconds, where the bitrate is not 0
+    std::int32_t summedBitrate = 0;  // kbit/s from the table; 0 where it has 0 or -1
+    std::int32_t sampleRate = 0;     // Hz; the previous frame's where the table has none
+    std::int32_t length = 0;         // bytes from this header to the next
+    std::size_t step = 0;            // the same, but at least the header: frames of 4 bytes
+                                     // or less (free format, bitrate index 15) resume the
+                                     // search right behind their header
+    double duration = 0.0;           // seconds; 0.0 where the bitrate is 0, which adds
+                                     // nothing to any sum
     bool known = false;
 };
 
@@ -143,7 +211,7 @@ public:
 
     FrameMeasure Of(std::uint32_t header, std::int32_t previousSampleRate)
     {
-        FrameMeasure& kept = m_byHeaderBits[(header >> 9) & 0x7F];
+        FrameMeasure& kept = m_byHeaderBits[KeyOf(header)];
         if (kept.known)
             return kept;
         const std::int32_t rate =
@@ -155,20 +223,32 @@ public:
         return kept;
     }
 
+    // The kept measures of `header`, or null when they have not been worked out yet or
+    // depend on the frame before.
+    const FrameMeasure* Kept(std::uint32_t header) const
+    {
+        const FrameMeasure& kept = m_byHeaderBits[KeyOf(header)];
+        return kept.known ? &kept : nullptr;
+    }
+
 private:
+    static std::size_t KeyOf(std::uint32_t header) { return (header >> 9) & 0x7F; }
+
     FrameMeasure Measure(std::uint32_t header, std::int32_t sampleRate) const
     {
         using namespace frame_header;
         FrameMeasure m;
         // The bitrate of a layer-0 scan stays 0: no table applies to it.
-        if (m_layer > 0)
-            m.bitrate = LookUpBitrate(m_version, m_layer, BitrateIndex(header));
+        const std::int32_t bitrate =
+            m_layer > 0 ? LookUpBitrate(m_version, m_layer, BitrateIndex(header)) : 0;
+        m.summedBitrate = std::max(bitrate, 0);
         m.sampleRate = sampleRate;
         if (sampleRate == 0)
             return m;  // no frame can be measured
-        m.length = FrameLength(m_version, m_layer, m.bitrate, sampleRate, PaddingBit(header));
-        if (m.bitrate != 0)
-            m.duration = FrameDuration(m.length, m.bitrate);
+        m.length = FrameLength(m_version, m_layer, bitrate, sampleRate, PaddingBit(header));
+        m.step = static_cast<std::size_t>(std::max<std::int32_t>(m.length, kHeaderSize));
+        if (bitrate != 0)
+            m.duration = FrameDuration(m.length, bitrate);
         return m;
     }
 
@@ -176,6 +256,57 @@ private:
     std::int32_t m_layer = 0;
     FrameMeasure m_byHeaderBits[128];
 };
+
+// What the walk adds up over the frames it counts. The fields that describe the last
+// frame are decoded once from its header when the walk ends.
+struct WalkTotals {
+    std::int64_t frames = 0;       // 64-bit, so no file can overflow it
+    std::int64_t bitrateSum = 0;   // likewise; the average fits 32 bits
+    double duration = 0.0;         // added one frame at a time, in file order
+    std::int32_t sampleRate = 0;   // the last counted frame's
+    std::uint32_t lastHeader = 0;
+
+    void Count(const FrameMeasure& frame, std::uint32_t header)
+    {
+        ++frames;
+        bitrateSum += frame.summedBitrate;
+        duration += frame.duration;
+        sampleRate = frame.sampleRate;
+        lastHeader = header;
+    }
+};
+
+// Counts the frames that follow the walk's place, header after header, as long as each
+// header lies among the shown bytes, carries the sync, and has measures already kept:
+// the common case, done on local copies without a call. Stops in front of the first
+// header that is not such, which the walk's general step then takes.
+void CountKeptFrames(FileWindow& window, const FrameMeasures& measures, WalkTotals& totals)
+{
+    const std::size_t size = window.Size();
+    if (size < kHeaderSize)
+        return;
+    const unsigned char* const bytes = window.Bytes();
+    const std::size_t lastPlace = size - kHeaderSize;  // the last with a whole header
+    WalkTotals t = totals;
+    std::size_t at = 0;
+    while (at <= lastPlace) {
+        const std::uint32_t header = HeaderWordOf(bytes + at);
+        if (!frame_header::HasFrameSync(header))
+            break;
+        const FrameMeasure* const frame = measures.Kept(header);
+        if (frame == nullptr)
+            break;
+        // The frames that repeat this header (every frame of a constant bitrate) have
+        // its measures. Where the next header lies then does not wait for this one's
+        // bytes, so the processor can fetch headers ahead.
+        do {
+            t.Count(*frame, header);
+            at += frame->step;
+        } while (at <= lastPlace && HeaderWordOf(bytes + at) == header);
+    }
+    totals = t;
+    window.Advance(at);
+}
 
 // The play length in whole seconds, truncated toward zero; a sum beyond the 32-bit
 // range (only a hostile file of tens of gigabytes gets there) is held at its limit.
@@ -238,20 +369,10 @@ void CMpegAudioFile::SwapBytes(void* buffer, std::int32_t length)
 bool CMpegAudioFile::FindFrameHeader(AudioFileHandle& file, std::uint32_t& header,
                                      std::int32_t skip)
 {
-    header = 0;
-    if (skip > 0)
-        file.SeekRelative(skip);
-
-    // Where a frame says the next one starts, it nearly always does: one read.
-    unsigned char bytes[kHeaderSize];
-    std::size_t got = 0;
-    if (!file.Read(bytes, sizeof bytes, got) || got < sizeof bytes)
-        return false;
-    header = HeaderWordOf(bytes);
-    if (frame_header::HasFrameSync(header))
-        return true;
-    file.SeekRelative(-3);  // one byte further than the last try
-    return SearchForward(file, header, kMaxSearchAttempts);
+    FileWindow window(file);
+    const bool found = NextFrameHeader(window, header, skip);
+    window.Leave();
+    return found;
 }
 
 bool CMpegAudioFile::Analyze(std::string fileName)
@@ -278,51 +399,41 @@ void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
 {
     using namespace frame_header;
 
-    // 64-bit, so no number of frames can overflow them; the average fits 32 bits, and
-    // the record's 32-bit count is held at its largest value beyond that.
-    std::uint64_t frames = 0;
-    std::int64_t bitrateSum = 0;
-    double duration = 0.0;
-    std::uint32_t header = 0;
-    FrameMeasures measures;
-
     SkipLeadingId3v2Tag(file);
-    bool found = FindFrameHeader(file, header, 0);
+    FileWindow window(file);
+    std::uint32_t header = 0;
+    bool found = NextFrameHeader(window, header, 0);
+    FrameMeasures measures;
+    WalkTotals totals;
+    if (found) {
+        m_nVersion = DecodeVersion(header);
+        m_nLayer = DecodeLayer(header);
+        m_bProtected = DecodeProtected(header);
+        measures.StartScan(m_nVersion, m_nLayer);
+    }
     while (found) {
-        if (frames == 0) {
-            m_nVersion = DecodeVersion(header);
-            m_nLayer = DecodeLayer(header);
-            m_bProtected = DecodeProtected(header);
-            measures.StartScan(m_nVersion, m_nLayer);
-        }
-        const FrameMeasure frame = measures.Of(header, m_nSampleRate);
-        if (frame.bitrate > 0)
-            bitrateSum += frame.bitrate;
+        const FrameMeasure frame = measures.Of(header, totals.sampleRate);
         // If the first header has no sample rate, no frame can be measured and the walk
         // ends.
         if (frame.sampleRate == 0)
             break;
-        m_nSampleRate = frame.sampleRate;
-
-        m_nChannelMode = DecodeChannelMode(header);
-        m_bCopyright = CopyrightBit(header);
-        m_bOriginal = OriginalBit(header);
-        m_nEmphasis = DecodeEmphasis(header);
-
-        ++frames;
-        if (frame.bitrate != 0)
-            duration += frame.duration;
-
-        // Frames of 4 bytes or less (free format, bitrate index 15) resume the search
-        // right behind their header.
-        found = FindFrameHeader(file, header, frame.length - 4);
+        totals.Count(frame, header);
+        window.Advance(frame.step - kHeaderSize);
+        CountKeptFrames(window, measures, totals);
+        found = NextFrameHeader(window, header, 0);
     }
+    window.Leave();
 
-    if (frames > 0) {
-        m_nFrames = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(frames, std::numeric_limits<std::uint32_t>::max()));
+    if (totals.frames > 0) {
         m_nValidity |= VALID_DATA;
-        m_nBitrate = static_cast<std::int32_t>(bitrateSum / static_cast<std::int64_t>(frames));
-        m_nLength = WholeSeconds(duration);
+        m_nFrames = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(totals.frames, std::numeric_limits<std::uint32_t>::max()));
+        m_nBitrate = static_cast<std::int32_t>(totals.bitrateSum / totals.frames);
+        m_nLength = WholeSeconds(totals.duration);
+        m_nSampleRate = totals.sampleRate;
+        m_nChannelMode = DecodeChannelMode(totals.lastHeader);
+        m_bCopyright = CopyrightBit(totals.lastHeader);
+        m_bOriginal = OriginalBit(totals.lastHeader);
+        m_nEmphasis = DecodeEmphasis(totals.lastHeader);
     }
 }

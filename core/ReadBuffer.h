@@ -1,8 +1,9 @@
 #pragma once
-// The read buffer behind the platform files. The frame walk reads four bytes at a time
-// and steps back three while it searches; served from here, such a read is a copy, not
-// a system call. The platform brings only the load: a read of up to a buffer's worth at
-// an absolute offset, which may come back short, and gives 0 bytes at or past the end.
+// The read buffer behind the platform files. The frame walk looks at the headers where
+// they lie in it (View), a buffer's worth per call; a read of a few bytes, such as the
+// tag's, is a copy, not a system call. The platform brings only the load: a read of up
+// to a buffer's worth at an absolute offset, which may come back short, and gives 0
+// bytes at or past the end.
 //
 // What a caller sees is exactly what reading the file directly would give: short reads
 // near the end, 0 bytes at or past it. Writes and truncations must Drop() the buffer.
@@ -10,15 +11,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "FileAccess.h"
 
 class ReadBuffer {
 public:
-    // Large enough that a 60-minute file costs under a thousand loads, small enough to
-    // stay in the processor's cache.
-    static constexpr std::size_t kSize = 64 * 1024;
+    // Large enough that a load costs the system little beyond the copy (a 60-minute file
+    // takes about 220 of them, and the copy ran about 5 % faster than in 64 KiB loads),
+    // small enough to stay in a core's second-level cache, where the walk then finds the
+    // headers.
+    static constexpr std::size_t kSize = 256 * 1024;
 
     // Copies up to `size` bytes at `position` into `out`, advancing `position` and
     // loading through `load(offset, into, capacity, got)` (false on an I/O error) as
@@ -50,6 +53,25 @@ public:
         return true;
     }
 
+    // The most View shows for certain: a load starts a little behind the position.
+    static constexpr std::size_t kMaxView = kSize - 3;
+
+    // Points `bytes` at the buffered bytes from `position` on, without copying them or
+    // moving the position: `shown` of them, at least `size` (up to kMaxView) or all the
+    // file has left, 0 at or past its end. Loads first when the buffer holds fewer and
+    // the file may have more. False only when a load fails.
+    template <class Load>
+    bool View(FileOffset position, std::size_t size, const unsigned char*& bytes,
+              std::size_t& shown, Load&& load)
+    {
+        shown = 0;
+        if (AvailableAt(position) < size && !ReachesPast(position) && !Fill(position, load))
+            return false;
+        shown = AvailableAt(position);
+        bytes = shown > 0 ? DataAt(position) : nullptr;
+        return true;
+    }
+
     void Drop()
     {
         m_length = 0;
@@ -61,6 +83,7 @@ private:
     // buffer's end is followed by the search's step back of three bytes, which then
     // stays in the buffer instead of costing a second load.
     static constexpr FileOffset kLookBehind = 3;
+    static_assert(kMaxView == kSize - kLookBehind, "a load shows kMaxView bytes from its position");
 
     bool Holds(FileOffset position) const
     {
@@ -74,7 +97,7 @@ private:
 
     const unsigned char* DataAt(FileOffset position) const
     {
-        return m_bytes.data() + (position - m_start);
+        return m_block->bytes + (position - m_start);
     }
 
     // The last load came back short: the buffer runs to the end of the file, so any
@@ -89,15 +112,16 @@ private:
     bool Fill(FileOffset position, Load& load)
     {
         Drop();
-        m_bytes.resize(kSize);
+        if (!m_block)
+            m_block.reset(new Block);  // left uninitialised: only loaded bytes are shown
         const FileOffset start = std::max<FileOffset>(0, position - kLookBehind);
         // A load may come back short in the middle of a file (a signal, some network and
         // FUSE file systems); only a load of 0 bytes marks the end.
         std::size_t filled = 0;
-        while (filled < m_bytes.size()) {
+        while (filled < kSize) {
             std::size_t got = 0;
-            if (!load(start + static_cast<FileOffset>(filled), m_bytes.data() + filled,
-                      m_bytes.size() - filled, got))
+            if (!load(start + static_cast<FileOffset>(filled), m_block->bytes + filled,
+                      kSize - filled, got))
                 return false;
             if (got == 0)
                 break;
@@ -105,11 +129,19 @@ private:
         }
         m_start = start;
         m_length = filled;
-        m_reachesEnd = filled < m_bytes.size();
+        m_reachesEnd = filled < kSize;
         return true;
     }
 
-    std::vector<unsigned char> m_bytes;
+    // The buffer starts on a page, as cat's does. The system's copy into a buffer that
+    // starts 8 or 16 bytes past a cache line, where the heap may well place one, was
+    // measured four times slower on the machines we build on; on a page it runs at full
+    // speed wherever in the file a load starts.
+    struct alignas(4096) Block {
+        unsigned char bytes[kSize];
+    };
+
+    std::unique_ptr<Block> m_block;
     FileOffset m_start = 0;
     std::size_t m_length = 0;
     bool m_reachesEnd = false;
@@ -131,9 +163,17 @@ public:
 
     bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) final
     {
-        const auto load = [this](FileOffset offset, unsigned char* into, std::size_t capacity,
-                                 std::size_t& got) { return ReadAt(offset, into, capacity, got); };
-        return m_buffer.Read(m_position, buffer, size, bytesRead, load);
+        return m_buffer.Read(m_position, buffer, size, bytesRead, Load{*this});
+    }
+
+    // The walk's headers straight out of the buffer: no copy, and one call through the
+    // interface per buffer's worth instead of one per header.
+    bool View(std::size_t size, unsigned char* scratch, const unsigned char*& bytes,
+              std::size_t& shown) final
+    {
+        if (size > ReadBuffer::kMaxView)
+            return AudioFileHandle::View(size, scratch, bytes, shown);
+        return m_buffer.View(m_position, size, bytes, shown, Load{*this});
     }
 
     FileOffset Position() const final { return m_position; }
@@ -146,4 +186,15 @@ protected:
 
     FileOffset m_position = 0;
     ReadBuffer m_buffer;
+
+private:
+    // The buffer's load: the platform's read at an absolute offset.
+    struct Load {
+        BufferedFileHandle& handle;
+        bool operator()(FileOffset offset, unsigned char* into, std::size_t capacity,
+                        std::size_t& got) const
+        {
+            return handle.ReadAt(offset, into, capacity, got);
+        }
+    };
 };

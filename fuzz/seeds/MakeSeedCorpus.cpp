@@ -114,9 +114,9 @@ void AddGaps(std::vector<Seed>& seeds)
     seeds.push_back({"gap-10001", Concat({frame, fixtures::Zeros(10001), frame})});
     seeds.push_back({"lead-10000", Concat({fixtures::Zeros(10000), frame, Tag10()})});
     seeds.push_back({"lead-10001", Concat({fixtures::Zeros(10001), frame})});
-    // Longer than the file system's 64 KiB read buffer, so that reads and the search's
+    // Longer than the file system's 256 KiB read buffer, so that reads and the search's
     // steps back cross its edge.
-    seeds.push_back({"long", Concat({fixtures::MakeFrames(FrameFields{}, 150), fixtures::Zeros(3000),
+    seeds.push_back({"long", Concat({fixtures::MakeFrames(FrameFields{}, 640), fixtures::Zeros(3000),
                                      fixtures::MakeFrames(FrameFields{}, 20), Tag11()})});
 }
 

@@ -12,6 +12,7 @@
 #include "MemoryFileSystem.h"
 #include "MpegAudioFile.h"
 #include "NativeFileSystem.h"
+#include "ReadBuffer.h"
 
 using namespace fixtures;
 
@@ -113,11 +114,13 @@ TYPED_TEST(FileInterface, ReadsMatchTheFileAcrossLongDistances)
 {
     // Several read buffers long, read the way the frame walk reads: four bytes, back
     // three, and now and then a long skip forward or back.
-    const Bytes bytes = Counting(300000);
+    constexpr auto kBuffer = static_cast<FileOffset>(ReadBuffer::kSize);
+    const Bytes bytes = Counting(2 * ReadBuffer::kSize + 40000);
+    const auto size = static_cast<FileOffset>(bytes.size());
     auto file = this->backend.Files().OpenForAnalysis(this->backend.Put("f", bytes));
     ASSERT_NE(file, nullptr);
 
-    const FileOffset starts[] = {0, 65533, 65536, 131071, 299990, 70000, 3};
+    const FileOffset starts[] = {0, kBuffer - 3, kBuffer, 2 * kBuffer - 1, size - 10, 70000, 3};
     for (const FileOffset start : starts) {
         SCOPED_TRACE(start);
         ASSERT_TRUE(file->SeekRelative(start - file->Position()));
@@ -138,6 +141,64 @@ TYPED_TEST(FileInterface, ReadsMatchTheFileAcrossLongDistances)
     ASSERT_TRUE(file->Read(block, sizeof block, got));
     ASSERT_EQ(got, 128u);
     EXPECT_EQ(Bytes(block, block + 128), Slice(bytes, bytes.size() - 128, 128));
+}
+
+TYPED_TEST(FileInterface, ViewsShowTheFileAtThePositionWithoutMovingIt)
+{
+    // Across read buffers and up to the end: at least what was asked for, or the rest of
+    // the file; never a byte that is not the file's.
+    constexpr auto kBuffer = static_cast<FileOffset>(ReadBuffer::kSize);
+    const Bytes bytes = Counting(2 * ReadBuffer::kSize + 40000);
+    const auto size = static_cast<FileOffset>(bytes.size());
+    auto file = this->backend.Files().OpenForAnalysis(this->backend.Put("f", bytes));
+    ASSERT_NE(file, nullptr);
+
+    const FileOffset starts[] = {0,        kBuffer - 5, kBuffer - 3, kBuffer, 2 * kBuffer - 1,
+                                 70000,    size - 10,   size,        size + 100, 3};
+    for (const FileOffset start : starts) {
+        for (const std::size_t size : {std::size_t{4}, std::size_t{4096}}) {
+            SCOPED_TRACE(::testing::Message() << start << " " << size);
+            ASSERT_TRUE(file->SeekRelative(start - file->Position()));
+            const std::size_t rest =
+                bytes.size() - std::min(bytes.size(), static_cast<std::size_t>(start));
+            unsigned char scratch[4096];
+            const unsigned char* shown = nullptr;
+            std::size_t count = 99;
+            ASSERT_TRUE(file->View(size, scratch, shown, count));
+            EXPECT_GE(count, std::min(size, rest));
+            ASSERT_LE(count, rest);
+            if (count > 0) {
+                EXPECT_EQ(Bytes(shown, shown + count),
+                          Slice(bytes, static_cast<std::size_t>(start), count));
+            }
+            EXPECT_EQ(file->Position(), start);
+
+            unsigned char four[4];
+            std::size_t got = 0;
+            ASSERT_TRUE(file->Read(four, sizeof four, got));
+            EXPECT_EQ(got, std::min<std::size_t>(4, rest));
+        }
+    }
+}
+
+TYPED_TEST(FileInterface, AViewAfterAWriteShowsWhatWasWritten)
+{
+    const std::string path = this->backend.Put("f", Counting(200));
+    auto file = this->backend.Files().OpenForTagWriting(path);
+    ASSERT_NE(file, nullptr);
+    unsigned char scratch[16];
+    const unsigned char* shown = nullptr;
+    std::size_t count = 0;
+    ASSERT_TRUE(file->View(sizeof scratch, scratch, shown, count));  // fills any read buffer
+
+    const Bytes tag = MakeId3v1Tag({"Title", "", "", "", "", 0, 1});
+    std::size_t written = 0;
+    ASSERT_TRUE(file->SeekRelative(100));
+    ASSERT_TRUE(file->Write(tag.data(), tag.size(), written));
+    ASSERT_TRUE(file->SeekFromEnd(-128));
+    ASSERT_TRUE(file->View(sizeof scratch, scratch, shown, count));
+    ASSERT_EQ(count, 128u);
+    EXPECT_EQ(Bytes(shown, shown + count), tag);
 }
 
 TYPED_TEST(FileInterface, WritesExtendTheFileAndAreReadBack)

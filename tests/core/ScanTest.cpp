@@ -9,6 +9,8 @@
 #include "RecordingFileSystem.h"
 #include "RepeatingFileSystem.h"
 #include "MpegAudioFile.h"
+#include "NativeFileSystem.h"
+#include "ReadBuffer.h"
 
 using namespace fixtures;
 
@@ -448,6 +450,146 @@ TEST(Analyze, ThePosixFileSystemGivesTheSameResultAsTheFake)
     EXPECT_EQ(onDisk.GetComment(), inMemory.GetComment());
     EXPECT_EQ(onDisk.m_nTrack, 4);
     EXPECT_EQ(onDisk.m_nGenre, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// Passes every call on to another handle except View, which it leaves to the
+// interface's default: the walk then reads every header it looks at.
+class ReadOnlyHandle final : public AudioFileHandle {
+public:
+    explicit ReadOnlyHandle(std::unique_ptr<AudioFileHandle> inner) : m_inner(std::move(inner)) {}
+    bool SeekRelative(FileOffset d) override { return m_inner->SeekRelative(d); }
+    bool SeekFromEnd(FileOffset d) override { return m_inner->SeekFromEnd(d); }
+    bool Read(void* buffer, std::size_t size, std::size_t& got) override
+    {
+        return m_inner->Read(buffer, size, got);
+    }
+    bool Write(const void* buffer, std::size_t size, std::size_t& written) override
+    {
+        return m_inner->Write(buffer, size, written);
+    }
+    bool SetEndOfFile() override { return m_inner->SetEndOfFile(); }
+    FileOffset Position() const override { return m_inner->Position(); }
+    bool Close() override { return m_inner->Close(); }
+
+private:
+    std::unique_ptr<AudioFileHandle> m_inner;
+};
+
+class ReadOnlyFileSystem final : public AudioFileSystem {
+public:
+    explicit ReadOnlyFileSystem(AudioFileSystem& inner) : m_inner(inner) {}
+    std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) override
+    {
+        auto handle = m_inner.OpenForAnalysis(path);
+        return handle ? std::make_unique<ReadOnlyHandle>(std::move(handle)) : nullptr;
+    }
+    std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string&) override
+    {
+        return nullptr;
+    }
+
+private:
+    AudioFileSystem& m_inner;
+};
+
+// Frames of every bitrate, with and without padding, and now and then a free-format or
+// bad-bitrate header, which resumes the walk right behind it.
+void AppendMixedFrames(Bytes& bytes, int count)
+{
+    FrameFields f;
+    for (int i = 0; i < count; ++i) {
+        f.bitrateIndex = 1 + i % 14;
+        f.padding = i % 3 == 0;
+        Append(bytes, MakeFrame(f));
+        if (i % 9 == 4)
+            Append(bytes, MakeFrameHeader(WithBitrateIndex(i % 2 == 0 ? 0 : 15)));
+    }
+}
+
+void AppendConstantFramesUpTo(Bytes& bytes, std::size_t end)
+{
+    while (bytes.size() < end)
+        Append(bytes, MakeFrame({}));
+}
+
+// Over two read buffers, what the walk meets, placed where the buffers end: mixed frames
+// across the end of the first; across the end of the second a gap of 9000 bytes that
+// the search crosses, then FF bytes without a sync, a header without a sample rate
+// (the frame counts with the rate before) and an ID3v1 tag at the end.
+Bytes EverythingTheWalkMeets()
+{
+    const std::size_t buffer = ReadBuffer::kSize;
+    Bytes bytes;
+    AppendConstantFramesUpTo(bytes, buffer - 3000);
+    AppendMixedFrames(bytes, 20);
+    AppendConstantFramesUpTo(bytes, 2 * buffer - 3000);
+    Append(bytes, Zeros(9000));
+    Append(bytes, Bytes{0xFF, 0x00, 0xFF, 0x1F, 0xFF, 0xFF, 0x7F, 0x00});
+    AppendMixedFrames(bytes, 10);
+    FrameFields noRate;
+    noRate.sampleRateIndex = 3;
+    Append(bytes, MakeFrameHeader(noRate));
+    Append(bytes, Zeros(413));
+    AppendMixedFrames(bytes, 10);
+    Append(bytes, MakeId3v1Tag({"t", "a", "b", "1999", "c", 4, 7}));
+    return bytes;
+}
+
+void ExpectSameAnalysis(const CMpegAudioFile& expected, const CMpegAudioFile& actual)
+{
+    EXPECT_EQ(expected.m_nValidity, actual.m_nValidity);
+    EXPECT_EQ(expected.m_nFrames, actual.m_nFrames);
+    EXPECT_EQ(expected.m_nLength, actual.m_nLength);
+    EXPECT_EQ(expected.m_nVersion, actual.m_nVersion);
+    EXPECT_EQ(expected.m_nLayer, actual.m_nLayer);
+    EXPECT_EQ(expected.m_bProtected, actual.m_bProtected);
+    EXPECT_EQ(expected.m_nBitrate, actual.m_nBitrate);
+    EXPECT_EQ(expected.m_nSampleRate, actual.m_nSampleRate);
+    EXPECT_EQ(expected.m_nChannelMode, actual.m_nChannelMode);
+    EXPECT_EQ(expected.m_nEmphasis, actual.m_nEmphasis);
+    EXPECT_EQ(expected.m_bCopyright, actual.m_bCopyright);
+    EXPECT_EQ(expected.m_bOriginal, actual.m_bOriginal);
+    EXPECT_EQ(expected.m_nTrack, actual.m_nTrack);
+}
+
+TEST(Analyze, HeadersAtEveryPlaceAgainstTheReadBufferGiveTheSameResult)
+{
+    // Shifted by 0 to 420 bytes, the headers, the gap and the search meet the ends of
+    // the read buffers at every alignment. The walk over the shown buffer, the walk that
+    // reads each header through the interface, and the walk over the fake's whole file
+    // must agree on every shift.
+    const Bytes stream = EverythingTheWalkMeets();
+    ASSERT_GT(stream.size(), 2 * ReadBuffer::kSize);
+    TempDir dir;
+    NativeFileSystem native;
+    ReadOnlyFileSystem readOnly(native);
+    std::uint32_t previousFrames = 0;
+    for (std::size_t shift = 0; shift <= 420; ++shift) {
+        SCOPED_TRACE(shift);
+        Bytes bytes = Zeros(shift);
+        Append(bytes, stream);
+        const std::string path = dir.Write("a.mp3", bytes);
+
+        CMpegAudioFile shown("");
+        ASSERT_TRUE(shown.Analyze(path, native));
+        CMpegAudioFile read("");
+        ASSERT_TRUE(read.Analyze(path, readOnly));
+        ExpectSameAnalysis(read, shown);
+        const Analysis inMemory = AnalyzeBytes(bytes);
+        ExpectSameAnalysis(read, inMemory.record);
+
+        if (shift > 0) {
+            EXPECT_EQ(shown.m_nFrames, previousFrames);
+        }
+        previousFrames = shown.m_nFrames;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(previousFrames, 1200u);
 }
 
 }  // namespace

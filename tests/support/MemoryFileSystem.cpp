@@ -41,6 +41,17 @@ public:
         return true;
     }
 
+    // Like a buffered file, the fake shows what it holds: here the whole rest of the
+    // file.
+    bool View(std::size_t, unsigned char*, const unsigned char*& bytes,
+              std::size_t& shown) override
+    {
+        const auto fileSize = static_cast<FileOffset>(Data().size());
+        shown = m_position >= fileSize ? 0 : static_cast<std::size_t>(fileSize - m_position);
+        bytes = Data().data() + (shown > 0 ? m_position : 0);
+        return true;
+    }
+
     bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
     {
         bytesWritten = size;

@@ -1,8 +1,9 @@
 #pragma once
 // An in-memory file system for the core's tests: it keeps the rules of the file
 // interface (short reads at the end, seeks past it, a writer excluding everyone, an
-// open for writing that creates a missing file and one that does not). Counting calls
-// and failing them is the RecordingFileSystem's work, wrapped around this one.
+// open for writing that creates a missing file and one that does not), and shows the
+// whole rest of a file to View as a buffered file shows its buffer. Counting calls and
+// failing them is the RecordingFileSystem's work, wrapped around this one.
 
 #include <map>
 #include <memory>

@@ -52,6 +52,15 @@ public:
         return ok;
     }
 
+    bool View(std::size_t size, unsigned char* scratch, const unsigned char*& bytes,
+              std::size_t& shown) override
+    {
+        if (!m_fs.passViews)
+            return AudioFileHandle::View(size, scratch, bytes, shown);
+        ++m_fs.calls.views;
+        return Noted(m_inner->View(size, scratch, bytes, shown));
+    }
+
     bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
     {
         if (!m_fs.Fails(FileCall::Write, ++m_fs.calls.writes))

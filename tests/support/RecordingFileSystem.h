@@ -28,6 +28,7 @@ struct FileCallCounts {
     std::int64_t seeks = 0;  // relative and from the end
     std::int64_t reads = 0;
     std::int64_t bytesRead = 0;
+    std::int64_t views = 0;  // passed on to the inner file system (passViews)
     std::int64_t writes = 0;
     std::int64_t truncations = 0;
     std::int64_t closes = 0;
@@ -46,6 +47,12 @@ public:
 
     FileCallCounts calls;
     std::vector<std::string> openedPaths;  // every open asked for, in order
+
+    // Whether a look at the bytes ahead (View) goes to the inner file system, as a
+    // buffered file answers it, and is counted as a view. By default it is made of a
+    // read and a seek back through this decorator, so every byte looked at is a read
+    // that is counted, noted and can fail.
+    bool passViews = false;
 
     // Every read, in order, when asked for (a long walk makes many).
     bool keepReads = false;
