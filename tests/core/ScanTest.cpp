@@ -297,13 +297,18 @@ TEST(Analyze, ALeadingId3v2TagIsSkipped)
 
 TEST(Analyze, TheSearchBehindAnId3v2TagHasTheSameLimit)
 {
-    const Bytes tag = MakeId3v2Tag(Zeros(50000));
-    for (const std::size_t gap : {std::size_t{10000}, std::size_t{10001}}) {
-        SCOPED_TRACE(gap);
-        Bytes bytes = tag;
-        Append(bytes, Zeros(gap));
-        Append(bytes, MakeFrames({}, 4));
-        EXPECT_EQ(AnalyzeBytes(bytes).record.m_nFrames, gap == 10000 ? 4u : 0u);
+    // The limit counts from the end of the tag, its footer included. The footer's ten
+    // bytes hold nothing that passes the sync test, so only the limit shows where the
+    // search began: one that began on the footer would miss the frame at 10000.
+    for (const bool footer : {false, true}) {
+        const Bytes tag = MakeId3v2Tag(Zeros(50000), footer);
+        for (const std::size_t gap : {std::size_t{10000}, std::size_t{10001}}) {
+            SCOPED_TRACE(testing::Message() << "footer " << footer << ", gap " << gap);
+            Bytes bytes = tag;
+            Append(bytes, Zeros(gap));
+            Append(bytes, MakeFrames({}, 4));
+            EXPECT_EQ(AnalyzeBytes(bytes).record.m_nFrames, gap == 10000 ? 4u : 0u);
+        }
     }
 }
 
