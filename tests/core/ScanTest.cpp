@@ -244,10 +244,12 @@ TEST(Analyze, ALayerZeroScanCountsFramesWithBitrateZero)
     layer0.layer = 0;
     layer0.padding = true;  // length 1: the next search starts behind the header
     Bytes bytes = MakeFrameHeader(layer0);
-    Append(bytes, MakeFrames({}, 10));  // read as layer-0 frames too
+    // Read as layer-0 frames too: length 0, so each search starts behind its header and
+    // crosses the 413 zero bytes to the next one. The only syncs are the 11 headers.
+    Append(bytes, MakeFrames({}, 10));
     const Analysis a = AnalyzeBytes(bytes);
     EXPECT_EQ(a.record.m_nLayer, 0);
-    EXPECT_GT(a.record.m_nFrames, 10u);
+    EXPECT_EQ(a.record.m_nFrames, 11u);
     EXPECT_EQ(a.record.m_nBitrate, 0);
     EXPECT_EQ(a.record.m_nLength, 0);
     EXPECT_EQ(a.record.m_nValidity, VALID_DATA);
