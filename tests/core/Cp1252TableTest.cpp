@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 #include "Cp1252.h"
@@ -82,15 +81,14 @@ TEST(Cp1252Table, EveryByteIsTheCharacterTheSystemConverterGives)
         SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << b);
         const auto byte = static_cast<unsigned char>(b);
         const char32_t expected = kWindows1252[b];
-        EXPECT_EQ(static_cast<std::uint32_t>(cp1252::ToCodePoint(byte)),
-                  static_cast<std::uint32_t>(expected));
+        EXPECT_EQ(cp1252::ToCodePoint(byte), expected);
         EXPECT_EQ(cp1252::ToUtf8(std::string(1, static_cast<char>(byte))), Utf8Of(expected));
 
         unsigned char back = 0;
-        ASSERT_TRUE(cp1252::FromCodePoint(expected, back));
+        EXPECT_TRUE(cp1252::FromCodePoint(expected, back));
         EXPECT_EQ(back, byte);
         std::string bytes;
-        ASSERT_TRUE(cp1252::FromUtf8(Utf8Of(expected), bytes));
+        EXPECT_TRUE(cp1252::FromUtf8(Utf8Of(expected), bytes));
         EXPECT_EQ(bytes, std::string(1, static_cast<char>(byte)));
     }
 }
