@@ -80,17 +80,17 @@ int ExpectedSampleRate(const FrameFields& f)
 
 // A frame holds 384 samples in Layer I, 1152 in Layer II and in MPEG 1 Layer III, and
 // 576 in Layer III of MPEG 2 and 2.5; the reserved layer is measured like Layer II. At
-// `bitrate` kbit/s that is samples x bitrate x 1000 / 8 bits' worth of bytes per
-// second of sound, cut to whole slots (4 bytes in Layer I, else 1), plus the padding
-// slot. Integer division truncates toward zero, as in the walk, which is what makes
-// the lengths of index 15 small or negative.
+// `bitrate` kbit/s and `rate` Hz those samples take samples x bitrate x 1000 / 8 / rate
+// bytes, counted in whole slots (4 bytes in Layer I, else 1), plus the padding slot.
+// Integer division truncates toward zero, as in the walk, which is what makes the
+// lengths of index 15 small or negative.
 int ExpectedFrameLength(const FrameFields& f)
 {
     const bool mpeg1 = f.version == Version::Mpeg1;
     const int samples = f.layer == 1 ? 384 : (f.layer == 3 && !mpeg1) ? 576 : 1152;
     const int slotBytes = f.layer == 1 ? 4 : 1;
-    const long long bytesPerSecondTimesSamples = 125LL * ExpectedBitrate(f) * samples;
-    const long long slots = bytesPerSecondTimesSamples / slotBytes / ExpectedSampleRate(f);
+    const long long bytesTimesRate = 1000LL * ExpectedBitrate(f) * samples / 8;
+    const long long slots = bytesTimesRate / slotBytes / ExpectedSampleRate(f);
     return static_cast<int>((slots + (f.padding ? 1 : 0)) * slotBytes);
 }
 
