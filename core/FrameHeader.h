@@ -16,6 +16,7 @@
 // scan is built to step over.
 
 #include <cstdint>
+#include <limits>
 
 enum MpegVersion : std::int32_t {
     MPEG_RESERVED = 0,
@@ -180,6 +181,21 @@ constexpr std::int32_t FrameLength(MpegVersion version, std::int32_t layer,
 constexpr double FrameDuration(std::int32_t length, std::int32_t bitrate)
 {
     return length * 8.0 / static_cast<double>(bitrate * 1000);
+}
+
+// The play length in whole seconds of a sum of frame durations, truncated toward zero.
+// A sum beyond the 32-bit range (at most 0.145 s a frame, so only a stream of some 15
+// billion frames gets there) is held at its limit: converting a double outside an
+// integer's range is undefined.
+constexpr std::int32_t WholeSeconds(double seconds)
+{
+    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+    if (seconds >= kMax)
+        return std::numeric_limits<std::int32_t>::max();
+    if (seconds <= kMin)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(seconds);
 }
 
 }  // namespace frame_header

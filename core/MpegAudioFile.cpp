@@ -308,19 +308,6 @@ void CountKeptFrames(FileWindow& window, const FrameMeasures& measures, WalkTota
     window.Advance(at);
 }
 
-// The play length in whole seconds, truncated toward zero; a sum beyond the 32-bit
-// range (only a hostile file of tens of gigabytes gets there) is held at its limit.
-std::int32_t WholeSeconds(double seconds)
-{
-    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
-    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
-    if (seconds >= kMax)
-        return std::numeric_limits<std::int32_t>::max();
-    if (seconds <= kMin)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(seconds);
-}
-
 }  // namespace
 
 CMpegAudioFile::CMpegAudioFile(std::string fileName)

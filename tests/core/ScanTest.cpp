@@ -248,10 +248,12 @@ TEST(Analyze, ALayerZeroScanCountsFramesWithBitrateZero)
     layer0.layer = 0;
     layer0.padding = true;  // length 1: the next search starts behind the header
     Bytes bytes = MakeFrameHeader(layer0);
-    Append(bytes, MakeFrames({}, 10));  // read as layer-0 frames too
+    // Read as layer-0 frames too: length 0, so each search starts behind its header and
+    // crosses the 413 zero bytes to the next one. The only syncs are the 11 headers.
+    Append(bytes, MakeFrames({}, 10));
     const Analysis a = AnalyzeBytes(bytes);
     EXPECT_EQ(a.record.m_nLayer, 0);
-    EXPECT_GT(a.record.m_nFrames, 10u);
+    EXPECT_EQ(a.record.m_nFrames, 11u);
     EXPECT_EQ(a.record.m_nBitrate, 0);
     EXPECT_EQ(a.record.m_nLength, 0);
     EXPECT_EQ(a.record.m_nValidity, VALID_DATA);
@@ -301,13 +303,18 @@ TEST(Analyze, ALeadingId3v2TagIsSkipped)
 
 TEST(Analyze, TheSearchBehindAnId3v2TagHasTheSameLimit)
 {
-    const Bytes tag = MakeId3v2Tag(Zeros(50000));
-    for (const std::size_t gap : {std::size_t{10000}, std::size_t{10001}}) {
-        SCOPED_TRACE(gap);
-        Bytes bytes = tag;
-        Append(bytes, Zeros(gap));
-        Append(bytes, MakeFrames({}, 4));
-        EXPECT_EQ(AnalyzeBytes(bytes).record.m_nFrames, gap == 10000 ? 4u : 0u);
+    // The limit counts from the end of the tag, its footer included. The footer's ten
+    // bytes hold nothing that passes the sync test, so only the limit shows where the
+    // search began: one that began on the footer would miss the frame at 10000.
+    for (const bool footer : {false, true}) {
+        const Bytes tag = MakeId3v2Tag(Zeros(50000), footer);
+        for (const std::size_t gap : {std::size_t{10000}, std::size_t{10001}}) {
+            SCOPED_TRACE(testing::Message() << "footer " << footer << ", gap " << gap);
+            Bytes bytes = tag;
+            Append(bytes, Zeros(gap));
+            Append(bytes, MakeFrames({}, 4));
+            EXPECT_EQ(AnalyzeBytes(bytes).record.m_nFrames, gap == 10000 ? 4u : 0u);
+        }
     }
 }
 

@@ -7,8 +7,9 @@
 
 namespace {
 
-// A record as the worked example leaves it: tagged, 1000 frames of MPEG 1 Layer III.
-CMpegAudioFile WorkedExample()
+// What an analysis leaves for a tagged file of 1000 frames of MPEG 1 Layer III at
+// 128 kbit/s and 44100 Hz, joint stereo, original (26 s). The other cases change it.
+CMpegAudioFile TaggedThousandFrames()
 {
     CMpegAudioFile f("");
     f.m_strFileName = "C:\\Music\\song.mp3";
@@ -59,7 +60,8 @@ std::vector<ReportCase> ReportCases()
 {
     std::vector<ReportCase> cases;
 
-    cases.push_back({"worked example", WorkedExample(), true, "C:\\Music\\song.mp3",
+    cases.push_back({"tagged, 1000 frames of MPEG 1 Layer III", TaggedThousandFrames(), true,
+                     "C:\\Music\\song.mp3",
                      Report("C:\\Music\\song.mp3", "Data is okay. ID3v1 tag is okay. ", "1000",
                             "0:26", "MPEG 1 Layer 3", "No", "128", "44100", "Joint Stereo",
                             "N/A", "No", "Yes")});
@@ -77,7 +79,7 @@ std::vector<ReportCase> ReportCases()
                             "No", "0", "0", "Stereo", "N/A", "No", "No")});
 
     // The other names, flags set, and values no header gives (nothing is written).
-    CMpegAudioFile odd = WorkedExample();
+    CMpegAudioFile odd = TaggedThousandFrames();
     odd.m_nValidity = VALID_DATA;
     odd.m_nFrames = 4294967295u;
     odd.m_nLength = 3725;
@@ -93,7 +95,7 @@ std::vector<ReportCase> ReportCases()
                             "MPEG 2.5 Layer 1", "Yes", "-1", "44100", "Single Channel", "N/A",
                             "Yes", "Yes")});
 
-    CMpegAudioFile outOfRange = WorkedExample();
+    CMpegAudioFile outOfRange = TaggedThousandFrames();
     outOfRange.m_nVersion = static_cast<MpegVersion>(4);
     outOfRange.m_nChannelMode = static_cast<ChannelMode>(-1);
     outOfRange.m_nEmphasis = static_cast<Emphasis>(9);
@@ -102,7 +104,7 @@ std::vector<ReportCase> ReportCases()
                      Report("C:\\Music\\song.mp3", "Data is okay. ID3v1 tag is okay. ", "1000",
                             "-1:-1", " Layer 3", "No", "128", "44100", "", "", "No", "Yes")});
 
-    CMpegAudioFile mpeg2 = WorkedExample();
+    CMpegAudioFile mpeg2 = TaggedThousandFrames();
     mpeg2.m_nVersion = MPEG_2;
     mpeg2.m_nChannelMode = CHANNEL_DUAL;
     mpeg2.m_nEmphasis = EMPHASIS_50_15;
@@ -112,7 +114,7 @@ std::vector<ReportCase> ReportCases()
                             "3:25", "MPEG 2 Layer 3", "No", "128", "44100", "Dual Channel",
                             "50/15 ms", "No", "Yes")});
 
-    CMpegAudioFile ccitt = WorkedExample();
+    CMpegAudioFile ccitt = TaggedThousandFrames();
     ccitt.m_nEmphasis = EMPHASIS_CCITT;
     ccitt.m_nChannelMode = CHANNEL_STEREO;
     ccitt.m_nLength = 59;
@@ -126,7 +128,7 @@ std::vector<ReportCase> ReportCases()
     cases.push_back({"cannot open, empty path", CMpegAudioFile(""), false, "",
                      "Error reading MP3 information from file ''.\r\n"});
     // The path is shown exactly as passed, even where the record holds another.
-    cases.push_back({"cannot open, path as passed", WorkedExample(), false, " a\tb '",
+    cases.push_back({"cannot open, path as passed", TaggedThousandFrames(), false, " a\tb '",
                      "Error reading MP3 information from file ' a\tb ''.\r\n"});
     return cases;
 }
