@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,21 +55,42 @@ Qt::WindowFlags FlagsOf(DWORD style)
     return flags;
 }
 
-// Faces with the metrics of the sans-serif faces dialogs are designed in, tried in this
-// order after the template's own: the template's layout was made for text of that width.
-// Liberation Sans and Arimo share Arial's metrics; at 8 points they come close to
-// "MS Sans Serif", where the desktop's default sans-serif (DejaVu Sans) is a seventh wider
-// and wraps the report's lines where the dialog was designed not to.
-constexpr const char* kMetricCloseFaces[] = {"Liberation Sans", "Arimo", "Arial"};
+// Faces that stand in for a template's face where it is not installed, and at what share
+// of its size. The layout of a template was made for the widths of its face's text:
+// "MS Sans Serif" at 8 points has base units of 6 x 13 pixels at 96 dpi, and its texts
+// just fit their boxes. Faces with Arial's metrics come closest, but run 3 to 8 percent
+// wider at the same size, enough to cut the main dialog's first line; at 15/16 of it
+// (7.5 points) their texts are a little narrower than the template face's, and the base
+// units that follow from them, 6 x 11, give the same widths. The desktop's sans-serif
+// face, the last resort (DejaVu Sans: 7 x 13 at 8 points), is wider still.
+struct FaceSubstitute {
+    const char* face;
+    const char* substitute;
+    double scale;
+};
+constexpr FaceSubstitute kFaceSubstitutes[] = {
+    {"MS Sans Serif", "Liberation Sans", 15.0 / 16},
+    {"MS Sans Serif", "Arimo", 15.0 / 16},
+    {"MS Sans Serif", "Arial", 15.0 / 16},
+};
 
 QFont DialogFont(const DialogTemplate& dialog)
 {
-    QFont font(QString::fromLatin1(dialog.fontName), dialog.pointSize);
-    QStringList families{QString::fromLatin1(dialog.fontName)};
-    for (const char* face : kMetricCloseFaces)
-        families << QString::fromLatin1(face);
-    font.setFamilies(families);
-    // None of them installed: the font configuration's sans-serif face.
+    const QString face = QString::fromLatin1(dialog.fontName);
+    const QStringList installed = QFontDatabase::families();
+    if (!installed.contains(face, Qt::CaseInsensitive)) {
+        for (const FaceSubstitute& s : kFaceSubstitutes) {
+            const QString substitute = QString::fromLatin1(s.substitute);
+            if (face.compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0 ||
+                !installed.contains(substitute, Qt::CaseInsensitive))
+                continue;
+            QFont font(substitute);
+            font.setPointSizeF(dialog.pointSize * s.scale);
+            return font;
+        }
+    }
+    QFont font(face, dialog.pointSize);
+    // Neither the face nor a stand-in installed: the font configuration's sans-serif face.
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
@@ -135,6 +157,9 @@ QPlainTextEdit* MakeMultiLineEdit(const ControlTemplate& control, QWidget* paren
     if (edit->isReadOnly())
         edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // An edit control's text starts a pixel or two inside its border; Qt's default of
+    // four a side would take from the report box the room its lines were laid out in.
+    edit->document()->setDocumentMargin(2);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(Has(control.style, WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
                                                                      : Qt::ScrollBarAlwaysOff);
@@ -531,6 +556,9 @@ void CDialogWindow::dropEvent(QDropEvent* event)
 // send a key to one window (xdotool key --window) press it there and send its release to
 // the same window: when that press closes a box, the window is gone, the key stays down,
 // and its repeats would reach the dialog under the box and press its default button.
+// A repeat comes as a release and a press of the same key at the same moment; Qt marks
+// it as such only when both have arrived by the time it reads the release, so the
+// moment of the last release decides.
 bool CDialogWindow::FilterKey(QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -542,17 +570,20 @@ bool CDialogWindow::FilterKey(QEvent* event)
     if (modal != nullptr && modal != this)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool pressedHere = m_keysDown.count(key->key()) != 0;
-    if (!key->isAutoRepeat()) {
-        if (type == QEvent::KeyPress)
-            m_keysDown.insert(key->key());
-        if (type != QEvent::KeyRelease)
-            return false;
-        m_keysDown.erase(key->key());
+    if (type == QEvent::KeyRelease) {
+        const bool pressedHere = m_keysDown.erase(key->key()) != 0;
+        m_lastRelease = {key->key(), key->timestamp(), pressedHere};
         return !pressedHere;
     }
-    if (pressedHere)
+    if (m_keysDown.count(key->key()) != 0)
         return false;
+    const bool repeat = m_lastRelease.key == key->key() && m_lastRelease.time == key->timestamp();
+    const bool foreign = repeat ? !m_lastRelease.pressedHere : key->isAutoRepeat();
+    if (!foreign) {
+        if (type == QEvent::KeyPress)
+            m_keysDown.insert(key->key());
+        return false;
+    }
     // Taken by the window, so that no shortcut runs either; then dropped.
     if (type == QEvent::ShortcutOverride)
         key->accept();
@@ -572,8 +603,10 @@ void CDialogWindow::showEvent(QShowEvent* event)
 void CDialogWindow::changeEvent(QEvent* event)
 {
     // Keys held while another window had the focus were not pressed here.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         m_keysDown.clear();
+        m_lastRelease = {};
+    }
     QDialog::changeEvent(event);
 }
 

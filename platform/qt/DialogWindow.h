@@ -81,6 +81,12 @@ private:
     QWidget* m_pFirstTabStop = nullptr;
     bool m_bEnding = false;
     bool m_bAcceptFiles = false;
-    // The keys whose press this window received and whose release it has not yet seen.
+    // The keys whose press this window received and whose release it has not yet seen,
+    // and the last release, to tell a repeat (a release and a press at once) from a press.
     std::set<int> m_keysDown;
+    struct Release {
+        int key = 0;
+        quint64 time = 0;
+        bool pressedHere = false;
+    } m_lastRelease;
 };

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QScreen>
@@ -88,30 +87,26 @@ QStringList NameFilters(const FileDialogRequest& request, bool& ownDescriptions)
 }
 
 // Qt's own dialog opens with its columns sized for short sizes, types and dates and cuts
-// longer ones ("79....KiB"). Once a folder is read, the size, type and date columns take
-// the width of what they show, and the dialog widens, within the screen, until they fit
-// beside the name column.
+// longer ones ("79....KiB"). The size, type and date columns take the width of what they
+// show, and the dialog widens, within the screen, until they fit beside the name column.
 void FitColumnsToContents(QFileDialog& dialog)
 {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    if (view == nullptr || model == nullptr)
+    if (view == nullptr)
         return;
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, view] {
-        int needed = 0;
-        for (int column = 0; column < view->header()->count(); ++column) {
-            if (column > 0)
-                view->resizeColumnToContents(column);
-            needed += view->columnWidth(column);
-        }
-        const int missing = needed - view->viewport()->width();
-        if (missing <= 0)
+    QHeaderView* header = view->header();
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    QObject::connect(header, &QHeaderView::sectionResized, &dialog, [&dialog, view] {
+        const int missing = view->header()->length() - view->viewport()->width();
+        if (missing <= 0 || !dialog.isVisible())
             return;
         const int room = dialog.screen() != nullptr
                              ? dialog.screen()->availableGeometry().width()
                              : dialog.width() + missing;
-        dialog.resize(std::min(dialog.width() + missing, room), dialog.height());
-    });
+        dialog.resize(std::min(dialog.width() + missing, std::max(room, dialog.width())),
+                      dialog.height());
+    }, Qt::QueuedConnection);
 }
 
 }  // namespace
