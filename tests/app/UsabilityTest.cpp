@@ -176,13 +176,19 @@ QPoint CentreOf(const MainDialog& main, int id)
     return AfxGetWidget(main.dlg.GetDlgItem(id))->geometry().center();
 }
 
+// Files as a file manager drags them: their addresses, and the same as plain text, which
+// an edit would take and insert.
 QMimeData* FilesData(const std::vector<std::string>& paths)
 {
     auto* data = new QMimeData;
     QList<QUrl> urls;
-    for (const std::string& path : paths)
+    QStringList text;
+    for (const std::string& path : paths) {
         urls << QUrl::fromLocalFile(QString::fromStdString(path));
+        text << urls.back().toString();
+    }
     data->setUrls(urls);
+    data->setText(text.join(QLatin1Char('\n')));
     return data;
 }
 
@@ -366,11 +372,12 @@ std::string ShownWith(const QStringList& arguments, const std::string& workingDi
     environment.insert(QString::fromLatin1(kChildVariable), QString::fromStdString(output));
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(QString::fromStdString(workingDirectory));
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 QStringList{QStringLiteral("--gtest_filter=UsabilityChild.*")} + arguments);
-    if (!child.waitForFinished(60000) || child.exitCode() != 0)
-        return "child failed";
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return "the second process failed:\n" + child.readAll().toStdString();
     const Bytes bytes = fixtures::ReadFile(output);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -516,12 +523,13 @@ TEST(UsabilityFileDialog, ShowsItsColumnsInFullAndTheFiltersAsWritten)
         EXPECT_GE(given, wanted);
 }
 
-// 7. Where the focus is shows: the report box looks different with the focus in it.
+// 7. Where the focus is shows: the report box's border looks different with the focus
+// in it (its caret blinks, so it is not the caret that shows it).
 TEST_F(UsabilityTest, FocusInTheReportBoxShows)
 {
     QWidget* window = WindowOf(main);
     Activate(window);
-    const QRect box = main.Info()->geometry();
+    const QRect box = main.Info()->geometry().adjusted(0, 0, 0, 1 - main.Info()->height());
     main.Info()->setFocus();
     ASSERT_TRUE(main.Info()->hasFocus());
     const QImage withFocus = window->grab(box).toImage();
