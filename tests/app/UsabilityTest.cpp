@@ -677,7 +677,7 @@ constexpr const char* kSyntheticReturnScript = R"(unset QT_QPA_PLATFORM
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 "$1" & pid=$!
 find_window() {
-  for i in $(seq 100); do
+  for i in $(seq "${2:-100}"); do
     w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
@@ -687,11 +687,15 @@ find_window() {
 }
 status=1
 if main=$(find_window Quorvane); then
-  sleep 0.5
-  xdotool key shift+F10
-  sleep 0.5
-  xdotool key Up Return
-  if about=$(find_window 'About Quorvane'); then
+  # Once more should a busy machine have lost the keys to a window not yet focused.
+  for attempt in 1 2; do
+    sleep 0.5
+    xdotool key shift+F10
+    sleep 0.5
+    xdotool key Up Return
+    about=$(find_window 'About Quorvane' 30) && break
+  done
+  if [ -n "$about" ]; then
     sleep 0.5
     xdotool key --window "$about" Return
     sleep 2
