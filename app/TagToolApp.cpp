@@ -22,7 +22,12 @@ BOOL CTagToolApp::InitInstance()
     AfxEnableControlContainer();
     Enable3dControls();
 
+    // A file named on the command line ("Open with" in a file manager) is shown at once.
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+
     CTagToolDlg dlg;
+    dlg.SetFileToOpen(cmdInfo.m_strFileName);
     m_pMainWnd = &dlg;
     dlg.DoModal();
 

@@ -36,6 +36,7 @@ const MessageMap* CTagToolDlg::GetMessageMap() const
         MapEditChange(IDC_FILE_PATH, &CTagToolDlg::OnChangeFilePath),
         MapClicked(IDC_SAVE_TAG, &CTagToolDlg::OnSaveTag),
         MapClicked(IDC_REMOVE_TAG, &CTagToolDlg::OnRemoveTag),
+        MapDropFiles(&CTagToolDlg::OnDropFiles),
     };
     static const MessageMap kMap{CDialog::GetMessageMap(), kEntries, std::size(kEntries)};
     return &kMap;
@@ -67,6 +68,10 @@ BOOL CTagToolDlg::OnInitDialog()
     UpdateData(FALSE);
 
     FillGenreList();
+
+    DragAcceptFiles();
+    if (!m_strFileToOpen.empty())
+        OpenFile(m_strFileToOpen);
     return TRUE;
 }
 
@@ -177,9 +182,29 @@ void CTagToolDlg::OnBrowse()
     CFileDialog dialog(TRUE, "mp3", nullptr, OFN_HIDEREADONLY, kFileFilter, this);
     if (dialog.DoModal() != IDOK)
         return;
-    m_strFilePath = dialog.GetPathName();
+    OpenFile(dialog.GetPathName());
+}
+
+void CTagToolDlg::OnDropFiles(HDROP hDropInfo)
+{
+    std::string path;
+    const bool any = DragQueryFile(hDropInfo, 0xFFFFFFFF, nullptr, 0) > 0;
+    if (any) {
+        const UINT length = DragQueryFile(hDropInfo, 0, nullptr, 0);
+        path.resize(length + 1);
+        path.resize(DragQueryFile(hDropInfo, 0, path.data(), length + 1));
+    }
+    DragFinish(hDropInfo);
+    if (any)
+        OpenFile(path);
+}
+
+void CTagToolDlg::OpenFile(const std::string& path)
+{
+    m_strFilePath = path;
     UpdateData(FALSE);
-    // The chosen file is analysed here, once, whether or not its path is new.
+    // The file is analysed here, once, whether or not its path is new: writing the path
+    // raised no change notification.
     OnChangeFilePath();
 }
 

@@ -17,6 +17,10 @@ public:
     // a benchmark) brings another. `files` must outlive the dialog's use of it.
     void UseFileSystem(AudioFileSystem& files) { m_pFiles = &files; }
 
+    // A file to show as soon as the dialog opens (the one named on the command line):
+    // OnInitDialog sets it as the path and analyses it, as Browse does. Empty: none.
+    void SetFileToOpen(const std::string& path) { m_strFileToOpen = path; }
+
     CComboBox m_cbGenre;
     std::string m_strFilePath;
     std::string m_strInfo;
@@ -34,6 +38,8 @@ public:
     void OnBrowse();
     void OnSaveTag();
     void OnRemoveTag();
+    // Files dropped on the dialog: the first one is opened as Browse opens a file.
+    void OnDropFiles(HDROP hDropInfo);
 
     // The system menu's About command (any identifier from 16 to 31), else the default.
     void OnSysCommand(UINT nID, LPARAM lParam);
@@ -51,7 +57,9 @@ private:
     void FillGenreList();
     void SelectGenre(int genre);
     int SelectedGenre() const;
+    void OpenFile(const std::string& path);
 
     NativeFileSystem m_nativeFiles;
     AudioFileSystem* m_pFiles = &m_nativeFiles;
+    std::string m_strFileToOpen;
 };

@@ -17,6 +17,8 @@ struct FileDialogRequest {
     std::string title;        // caption of the dialog
     // The filter string turned into Qt's "Description (patterns)" form, in the order given.
     std::vector<std::string> nameFilters;
+    // Each filter's description as the program wrote it, "All Files (*.*)": what is shown.
+    std::vector<std::string> filterDescriptions;
 };
 
 class CPrompts {

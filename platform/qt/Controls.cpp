@@ -92,6 +92,17 @@ std::string DescriptionOnly(const std::string& description)
     return description;
 }
 
+// The descriptions of the filter string, as written: the user reads "All Files (*.*)"
+// where Qt matches "*".
+std::vector<std::string> FilterDescriptions(const std::string& filter)
+{
+    std::vector<std::string> descriptions;
+    const std::vector<std::string> parts = Split(filter, '|');
+    for (std::size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2)
+        descriptions.push_back(parts[i]);
+    return descriptions;
+}
+
 }  // namespace
 
 std::vector<std::string> CFileDialog::ToNameFilters(const std::string& filter)
@@ -119,6 +130,7 @@ INT_PTR CFileDialog::DoModal()
     request.flags = m_dwFlags;
     request.title = m_bOpenFileDialog ? "Open" : "Save As";
     request.nameFilters = ToNameFilters(m_strFilter);
+    request.filterDescriptions = FilterDescriptions(m_strFilter);
     HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : nullptr;
     CQtPrompts fallback;
     std::string path;

@@ -3,17 +3,27 @@
 #include <algorithm>
 #include <string>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleFactory>
+#include <QUrl>
+#include <QWindow>
 
 #include "TextForm.h"
 #include "Wnd.h"
@@ -45,39 +55,111 @@ Qt::WindowFlags FlagsOf(DWORD style)
     return flags;
 }
 
+// Faces that stand in for a template's face where it is not installed, and at what share
+// of its size. The layout of a template was made for the widths of its face's text:
+// "MS Sans Serif" at 8 points has base units of 6 x 13 pixels at 96 dpi, and its texts
+// just fit their boxes. Faces with Arial's metrics come closest, but run 3 to 8 percent
+// wider at the same size, enough to cut the main dialog's first line; at 15/16 of it
+// (7.5 points) their texts are a little narrower than the template face's, and the base
+// units that follow from them, 6 x 11, give the same widths. The desktop's sans-serif
+// face, the last resort (DejaVu Sans: 7 x 13 at 8 points), is wider still.
+struct FaceSubstitute {
+    const char* face;
+    const char* substitute;
+    double scale;
+};
+constexpr FaceSubstitute kFaceSubstitutes[] = {
+    {"MS Sans Serif", "Liberation Sans", 15.0 / 16},
+    {"MS Sans Serif", "Arimo", 15.0 / 16},
+    {"MS Sans Serif", "Arial", 15.0 / 16},
+};
+
 QFont DialogFont(const DialogTemplate& dialog)
 {
-    QFont font(QString::fromLatin1(dialog.fontName), dialog.pointSize);
-    // "MS Sans Serif" is rarely installed here; let the font configuration pick the
-    // desktop's sans-serif face in its place.
+    const QString face = QString::fromLatin1(dialog.fontName);
+    const QStringList installed = QFontDatabase::families();
+    if (!installed.contains(face, Qt::CaseInsensitive)) {
+        for (const FaceSubstitute& s : kFaceSubstitutes) {
+            const QString substitute = QString::fromLatin1(s.substitute);
+            if (face.compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0 ||
+                !installed.contains(substitute, Qt::CaseInsensitive))
+                continue;
+            QFont font(substitute);
+            font.setPointSizeF(dialog.pointSize * s.scale);
+            return font;
+        }
+    }
+    QFont font(face, dialog.pointSize);
+    // Neither the face nor a stand-in installed: the font configuration's sans-serif face.
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
-// A multi-line edit with ES_WANTRETURN keeps Enter for itself. A read-only Qt text box
-// would pass the key on to the dialog, whose default button would then close it.
-class WantReturnEdit final : public QPlainTextEdit {
+// A multi-line edit. With ES_WANTRETURN it keeps Enter for itself: a read-only Qt text
+// box would pass the key on to the dialog, whose default button would then close it.
+// Read-only, it still shows a caret and moves it with the keys, as an edit control does,
+// and it outlines itself in the highlight colour while it has the focus: Qt draws
+// neither for a read-only text box, so the focus would be nowhere to be seen.
+class MultiLineEdit final : public QPlainTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    MultiLineEdit(bool wantReturn, QWidget* parent)
+        : QPlainTextEdit(parent), m_bWantReturn(wantReturn)
+    {
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && isReadOnly()) {
+        if (enter && m_bWantReturn && isReadOnly()) {
             event->accept();
             return;
         }
         QPlainTextEdit::keyPressEvent(event);
     }
+
+    bool event(QEvent* event) override
+    {
+        const bool handled = QPlainTextEdit::event(event);
+        // The frame is painted on the box itself, the text on its viewport.
+        if (event->type() == QEvent::Paint && hasFocus())
+            PaintFocusOutline();
+        return handled;
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QPlainTextEdit::focusInEvent(event);
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QPlainTextEdit::focusOutEvent(event);
+        update();
+    }
+
+private:
+    void PaintFocusOutline()
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+    bool m_bWantReturn;
 };
 
 QPlainTextEdit* MakeMultiLineEdit(const ControlTemplate& control, QWidget* parent)
 {
-    auto* edit = Has(control.style, ES_WANTRETURN) ? new WantReturnEdit(parent)
-                                                   : new QPlainTextEdit(parent);
+    auto* edit = new MultiLineEdit(Has(control.style, ES_WANTRETURN), parent);
     edit->setReadOnly(Has(control.style, ES_READONLY));
+    if (edit->isReadOnly())
+        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // An edit control's text starts a pixel or two inside its border; Qt's default of
+    // four a side would take from the report box the room its lines were laid out in.
+    edit->document()->setDocumentMargin(2);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(Has(control.style, WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
                                                                      : Qt::ScrollBarAlwaysOff);
@@ -93,9 +175,64 @@ QLineEdit* MakeLineEdit(const ControlTemplate& control, QWidget* parent)
     edit->setFrame(Has(control.style, WS_BORDER));
     // The window system's edits hold far more than Qt's default of 32767 characters.
     edit->setMaxLength(1 << 30);
-    if (control.form == TextForm::Ansi)
+    if (control.form == TextForm::Ansi) {
         edit->setValidator(new CodePageValidator(edit));
+        // A character the code page cannot hold is refused with a beep, as an edit
+        // control refuses a key; a paste that holds one is refused whole.
+        QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
+    }
     return edit;
+}
+
+// Shows a drop-down list's items as a list below the box, as tall as the template says
+// and with a scroll bar, as the window system does. Some styles (Fusion among them) show
+// them as a menu over the box instead, which grows to the screen's height for a long list.
+class ListPopupStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QComboBox* MakeDropDownList(QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(false);
+    auto* style = new ListPopupStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(combo);
+    combo->setStyle(style);
+    return combo;
+}
+
+// The local files a drag carries, their names in the local file-name encoding; none for
+// text or for addresses of other kinds.
+std::vector<std::string> LocalFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (data == nullptr || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return files;
+}
+
+// Takes a drag of files as a copy, the only action there is: the files stay where they
+// are. Accepting the move a file manager may propose would have it delete its files.
+bool AcceptAsCopy(QDropEvent* event)
+{
+    if ((event->possibleActions() & Qt::CopyAction) == 0)
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
 }
 
 }  // namespace
@@ -138,13 +275,37 @@ CDialogWindow::CDialogWindow(CWnd& owner, const DialogTemplate& dialog, QWidget*
         widgets.push_back(widget);
     }
     SetMnemonicBuddies(dialog, widgets);
+    for (QWidget* widget : widgets)
+        WatchControl(widget);
 
-    // Alt+Space opens the system menu, F1 asks for help, wherever the focus is.
-    auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-    connect(systemMenuKey, &QShortcut::activated, this,
-            [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+    AddSystemMenuKeys();
+    // F1 asks for help, wherever the focus is.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(helpKey, &QShortcut::activated, this, [this] { m_owner.OnCmdMsg(ID_HELP, 0); });
+}
+
+void CDialogWindow::AddSystemMenuKeys()
+{
+    // Alt+Space opens the system menu wherever the focus is; window managers often keep
+    // that key for their own window menu, so Shift+F10 and the Menu key, which open a
+    // context menu anywhere, open it too.
+    const QKeySequence keys[] = {QKeySequence(Qt::ALT | Qt::Key_Space),
+                                 QKeySequence(Qt::SHIFT | Qt::Key_F10),
+                                 QKeySequence(Qt::Key_Menu)};
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+    }
+}
+
+void CDialogWindow::WatchControl(QWidget* widget)
+{
+    // Drops on the edits (which take text) and context menus asked for by key reach the
+    // dialog first. A scroll area's events arrive on its viewport.
+    widget->installEventFilter(this);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        area->viewport()->installEventFilter(this);
 }
 
 QWidget* CDialogWindow::MakeControl(const ControlTemplate& control)
@@ -179,12 +340,9 @@ QWidget* CDialogWindow::MakeControl(const ControlTemplate& control)
         widget = button;
         break;
     }
-    case ControlKind::ComboBox: {
-        auto* combo = new QComboBox(this);
-        combo->setEditable(false);
-        widget = combo;
+    case ControlKind::ComboBox:
+        widget = MakeDropDownList(this);
         break;
-    }
     }
 
     QRect place = DialogUnitsToPixels(font(), control.x, control.y, control.cx, control.cy);
@@ -275,9 +433,11 @@ QString CDialogWindow::ControlText(int id) const
 void CDialogWindow::SetControlText(int id, const QString& text)
 {
     QWidget* widget = Control(id);
-    if (auto* line = qobject_cast<QLineEdit*>(widget))
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        // An edit control shows the start of text put into it, not its end.
         line->setText(text);
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        line->setCursorPosition(0);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
         edit->setPlainText(CrLfToLines(text));
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(text);
@@ -309,6 +469,13 @@ void CDialogWindow::closeEvent(QCloseEvent* event)
 
 void CDialogWindow::contextMenuEvent(QContextMenuEvent* event)
 {
+    // Asked for by key (the Menu key, as the window system reports it): the system menu,
+    // as for Shift+F10.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+        event->accept();
+        return;
+    }
     // The background: the dialog itself, or a label drawn on it.
     QWidget* child = childAt(event->pos());
     if (child == nullptr || qobject_cast<QLabel*>(child) != nullptr) {
@@ -317,6 +484,143 @@ void CDialogWindow::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     QDialog::contextMenuEvent(event);
+}
+
+void CDialogWindow::AcceptFiles(bool accept)
+{
+    m_bAcceptFiles = accept;
+    setAcceptDrops(accept);
+}
+
+bool CDialogWindow::TakesFiles(const QMimeData* data) const
+{
+    return m_bAcceptFiles && !LocalFiles(data).empty();
+}
+
+void CDialogWindow::DropFiles(const QMimeData* data)
+{
+    // As with the window system, the files arrive once the drag has ended: the file
+    // manager that sent them does not wait for the analysis.
+    const std::vector<std::string> files = LocalFiles(data);
+    QMetaObject::invokeMethod(
+        this,
+        [this, files] {
+            HDROP__ drop{files};
+            m_owner.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
+        },
+        Qt::QueuedConnection);
+}
+
+// A drag of local files, over the dialog or any of its controls: taken by the dialog.
+// Anything else (text, other addresses) goes on to the control as before.
+bool CDialogWindow::FilterDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        return TakesFiles(drag->mimeData()) && AcceptAsCopy(drag);
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!TakesFiles(drop->mimeData()) || !AcceptAsCopy(drop))
+            return false;
+        DropFiles(drop->mimeData());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CDialogWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!FilterDrag(event))
+        QDialog::dragEnterEvent(event);
+}
+
+void CDialogWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!FilterDrag(event))
+        QDialog::dragMoveEvent(event);
+}
+
+void CDialogWindow::dropEvent(QDropEvent* event)
+{
+    if (!FilterDrag(event))
+        QDialog::dropEvent(event);
+}
+
+// A key counts for this window only from a press it received. The window system repeats
+// a key held down to whichever window has the focus by then, and automation tools that
+// send a key to one window (xdotool key --window) press it there and send its release to
+// the same window: when that press closes a box, the window is gone, the key stays down,
+// and its repeats would reach the dialog under the box and press its default button.
+// A repeat comes as a release and a press of the same key at the same moment; Qt marks
+// it as such only when both have arrived by the time it reads the release, so the
+// moment of the last release decides.
+bool CDialogWindow::FilterKey(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+        type != QEvent::ShortcutOverride)
+        return false;
+    // Keys for a window that a modal box blocks do not reach it anyway.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != this)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyRelease) {
+        const bool pressedHere = m_keysDown.erase(key->key()) != 0;
+        m_lastRelease = {key->key(), key->timestamp(), pressedHere};
+        return !pressedHere;
+    }
+    if (m_keysDown.count(key->key()) != 0)
+        return false;
+    const bool repeat = m_lastRelease.key == key->key() && m_lastRelease.time == key->timestamp();
+    const bool foreign = repeat ? !m_lastRelease.pressedHere : key->isAutoRepeat();
+    if (!foreign) {
+        if (type == QEvent::KeyPress)
+            m_keysDown.insert(key->key());
+        return false;
+    }
+    // Taken by the window, so that no shortcut runs either; then dropped.
+    if (type == QEvent::ShortcutOverride)
+        key->accept();
+    return true;
+}
+
+void CDialogWindow::showEvent(QShowEvent* event)
+{
+    // Key events reach the native window before the focused control.
+    if (QWindow* native = windowHandle()) {
+        native->removeEventFilter(this);
+        native->installEventFilter(this);
+    }
+    QDialog::showEvent(event);
+}
+
+void CDialogWindow::changeEvent(QEvent* event)
+{
+    // Keys held while another window had the focus were not pressed here.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        m_keysDown.clear();
+        m_lastRelease = {};
+    }
+    QDialog::changeEvent(event);
+}
+
+bool CDialogWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle())
+        return FilterKey(event);
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The Menu key on a control: the system menu, as for Shift+F10.
+        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    return FilterDrag(event);
 }
 
 void CDialogWindow::ShowSystemMenu(const QPoint& globalPos)

@@ -3,6 +3,8 @@
 // template at their pixel places, and hands the window's events to its CWnd.
 
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <QDialog>
@@ -13,6 +15,13 @@
 #include "Resources.h"
 
 class CWnd;
+class QMimeData;
+
+// The files of one drop, as DragQueryFile reads them: names in the local file-name
+// encoding. DragFinish empties it; the window that made it owns it.
+struct HDROP__ {
+    std::vector<std::string> files;
+};
 
 class CDialogWindow final : public QDialog {
 public:
@@ -35,12 +44,21 @@ public:
     // their window menu to themselves. Its commands come back as WM_SYSCOMMAND.
     void ShowSystemMenu(const QPoint& globalPos);
 
+    // Whether local files dropped anywhere on the window reach its owner as WM_DROPFILES.
+    void AcceptFiles(bool accept);
+
     void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Entry {
@@ -51,9 +69,24 @@ private:
     QWidget* MakeControl(const ControlTemplate& control);
     void SetMnemonicBuddies(const DialogTemplate& dialog, const std::vector<QWidget*>& widgets);
     void ConnectNotifications(const ControlTemplate& control, QWidget* widget);
+    void AddSystemMenuKeys();
+    void WatchControl(QWidget* widget);
+    bool TakesFiles(const QMimeData* data) const;
+    void DropFiles(const QMimeData* data);
+    bool FilterDrag(QEvent* event);
+    bool FilterKey(QEvent* event);
 
     CWnd& m_owner;
     std::map<int, Entry> m_controls;
     QWidget* m_pFirstTabStop = nullptr;
     bool m_bEnding = false;
+    bool m_bAcceptFiles = false;
+    // The keys whose press this window received and whose release it has not yet seen,
+    // and the last release, to tell a repeat (a release and a press at once) from a press.
+    std::set<int> m_keysDown;
+    struct Release {
+        int key = 0;
+        quint64 time = 0;
+        bool pressedHere = false;
+    } m_lastRelease;
 };

@@ -1,6 +1,11 @@
+#include <algorithm>
+
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 
 #include "QtHost.h"
 #include "QtPrompts.h"
@@ -53,6 +58,57 @@ int AnswerOf(int button)
     }
 }
 
+// The patterns of a filter in Qt's form: "*.mp3" of "MP3's (*.mp3)".
+QString PatternsOf(const QString& nameFilter)
+{
+    const auto open = nameFilter.lastIndexOf(QLatin1Char('('));
+    if (open < 0 || !nameFilter.endsWith(QLatin1Char(')')))
+        return QString();
+    return nameFilter.mid(open + 1, nameFilter.size() - open - 2);
+}
+
+// The filters as the dialog takes them. Qt matches the patterns in a filter's last
+// parentheses and, with HideNameFilterDetails, shows the text before them: so "All Files
+// (*.*) (*)" reads as the program wrote it and still matches names without a dot.
+QStringList NameFilters(const FileDialogRequest& request, bool& ownDescriptions)
+{
+    QStringList filters;
+    ownDescriptions = request.filterDescriptions.size() == request.nameFilters.size();
+    for (std::size_t i = 0; i < request.nameFilters.size(); ++i) {
+        const QString filter = BytesToText(request.nameFilters[i], TextForm::Ansi);
+        if (!ownDescriptions) {
+            filters << filter;
+            continue;
+        }
+        filters << BytesToText(request.filterDescriptions[i], TextForm::Ansi) +
+                       QStringLiteral(" (") + PatternsOf(filter) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+// Qt's own dialog opens with its columns sized for short sizes, types and dates and cuts
+// longer ones ("79....KiB"). The size, type and date columns take the width of what they
+// show, and the dialog widens, within the screen, until they fit beside the name column.
+void FitColumnsToContents(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr)
+        return;
+    QHeaderView* header = view->header();
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    QObject::connect(header, &QHeaderView::sectionResized, &dialog, [&dialog, view] {
+        const int missing = view->header()->length() - view->viewport()->width();
+        if (missing <= 0 || !dialog.isVisible())
+            return;
+        const int room = dialog.screen() != nullptr
+                             ? dialog.screen()->availableGeometry().width()
+                             : dialog.width() + missing;
+        dialog.resize(std::min(dialog.width() + missing, std::max(room, dialog.width())),
+                      dialog.height());
+    }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 int CQtPrompts::MessageBox(HWND parent, const std::string& text, const std::string& caption,
@@ -76,11 +132,12 @@ bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request,
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!mustExist && request.openFileDialog)
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-    QStringList filters;
-    for (const std::string& filter : request.nameFilters)
-        filters << BytesToText(filter, TextForm::Ansi);
+    bool ownDescriptions = false;
+    const QStringList filters = NameFilters(request, ownDescriptions);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, ownDescriptions);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
+    FitColumnsToContents(dialog);
     if (!request.defaultExt.empty())
         dialog.setDefaultSuffix(BytesToText(request.defaultExt, TextForm::Ansi));
     if (!request.fileName.empty())

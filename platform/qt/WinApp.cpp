@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 
 #include "QtHost.h"
 #include "QtPrompts.h"
@@ -56,6 +57,27 @@ BOOL CWinApp::Enable3dControls()
 HICON CWinApp::LoadIcon(UINT id) const
 {
     return AfxGetResources().FindIcon(static_cast<int>(id));
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) const
+{
+    // The arguments Qt leaves once it has taken its own (-platform, -style, ...). An
+    // argument that begins with '-' is an option, none of which the program has; "--"
+    // ends the options, so that a file whose name begins with '-' can be named too.
+    info.m_strFileName.clear();
+    const QStringList arguments = QCoreApplication::arguments();
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (options && argument == QLatin1String("--")) {
+            options = false;
+            continue;
+        }
+        if (options && argument.startsWith(QLatin1Char('-')))
+            continue;
+        info.m_strFileName = QFile::encodeName(argument).toStdString();
+        return;
+    }
 }
 
 CWinApp* AfxGetApp()

@@ -2,6 +2,8 @@
 // its icons and its system menu.
 #include "Wnd.h"
 
+#include <algorithm>
+
 #include <QPaintEvent>
 #include <QPixmap>
 
@@ -117,6 +119,12 @@ CMenu* CWnd::GetSystemMenu(BOOL revert)
     return &m_systemMenu;
 }
 
+void CWnd::DragAcceptFiles(BOOL accept)
+{
+    if (m_pWindow != nullptr)
+        m_pWindow->AcceptFiles(accept != FALSE);
+}
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     Message msg;
@@ -147,6 +155,9 @@ LRESULT CWnd::Dispatch(const Message& msg)
             break;
         case WM_QUERYDRAGICON:
             result = reinterpret_cast<LRESULT>((this->*entry->onQueryDragIcon)());
+            break;
+        case WM_DROPFILES:
+            (this->*entry->onDropFiles)(reinterpret_cast<HDROP>(msg.wParam));
             break;
         default:
             result = DefaultFor(msg);
@@ -261,4 +272,30 @@ void CWnd::DestroyWindow()
     m_pWindow.reset();
     m_bHasSystemMenu = false;
     m_systemMenu.RemoveAll();
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size)
+{
+    if (drop == nullptr)
+        return 0;
+    if (index == 0xFFFFFFFF)
+        return static_cast<UINT>(drop->files.size());
+    if (index >= drop->files.size())
+        return 0;
+    const std::string& name = drop->files[index];
+    if (buffer == nullptr)
+        return static_cast<UINT>(name.size());
+    if (size == 0)
+        return 0;
+    const std::size_t copied = std::min<std::size_t>(name.size(), size - 1);
+    std::copy_n(name.data(), copied, buffer);
+    buffer[copied] = '\0';
+    return static_cast<UINT>(copied);
+}
+
+void DragFinish(HDROP drop)
+{
+    // The window that made the drop owns it; what is released here is its list.
+    if (drop != nullptr)
+        drop->files = {};
 }

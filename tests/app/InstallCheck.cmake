@@ -25,9 +25,10 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "not executable: ${PREFIX}/bin/quorvane")
 endif()
 
-# The entry starts the installed program by name and shows the installed icon.
+# The entry starts the installed program by name, with the file it is asked to open,
+# and shows the installed icon.
 file(READ ${desktop} content)
-foreach(expected "Exec=quorvane" "Icon=quorvane" "Categories=AudioVideo;Audio;"
+foreach(expected "Exec=quorvane %f" "Icon=quorvane" "Categories=AudioVideo;Audio;"
                  "MimeType=audio/mpeg;" "Name=Quorvane")
   string(FIND "\n${content}" "\n${expected}\n" at)
   if(at EQUAL -1)

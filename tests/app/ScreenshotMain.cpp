@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPixmap>
+#include <QWidget>
 #include <QString>
 
 #include "QtHost.h"
@@ -26,9 +26,9 @@ int main(int argc, char* argv[])
     CTagToolDlg dlg;
     if (!dlg.Create())
         return 1;
-    // Put into the path box, the path is analysed as it is for a person typing it.
+    // Put into the path box, the path is analysed as it is for a person typing it; the
+    // box shows the start of it, as for any text the program puts into an edit.
     dlg.SetDlgItemText(IDC_FILE_PATH, argv[1]);
-    qobject_cast<QLineEdit*>(AfxGetWidget(dlg.GetDlgItem(IDC_FILE_PATH)))->setCursorPosition(0);
     QApplication::processEvents();
 
     const QPixmap picture = AfxGetWidget(dlg.GetSafeHwnd())->grab();
