@@ -1,6 +1,8 @@
 // quorvane-cli: shows the frames and the ID3v1 tag of MPEG audio files, and changes or
 // removes the tag. It shares the analysis and the report with the dialog program.
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -13,9 +15,12 @@
 
 #include "Cp1252.h"
 #include "ExitCode.h"
+#include "FileWalk.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
 #include "Output.h"
+#include "ParallelRun.h"
+#include "Progress.h"
 #include "TagEdit.h"
 
 namespace {
@@ -42,6 +47,8 @@ struct Arguments {
     bool json = false;
     bool remove = false;
     bool listGenres = false;
+    bool allFiles = false;
+    std::size_t workers = DefaultWorkerCount();
     std::string text[kTextOptionCount];
     CLI::Option* textGiven[kTextOptionCount] = {};
     std::string track, genre;
@@ -84,8 +91,13 @@ std::optional<OptionPair> ConflictingOptions(const Arguments& args)
 
 void DefineOptions(CLI::App& app, Arguments& args)
 {
-    app.add_option("FILE", args.files, "MPEG audio files")->type_name("");
+    app.add_option("FILE", args.files, "MPEG audio files, or folders to walk")->type_name("");
     app.add_flag("--json", args.json, "Print one JSON object per file, one per line");
+    app.add_flag("--all-files", args.allFiles,
+                 "In folders, take every regular file, not only *.mp3, *.mp2, *.mp1, *.mpa");
+    app.add_option("-j,--jobs", args.workers, "Analyse N files at once (default: one a processor)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
     for (std::size_t i = 0; i < kTextOptionCount; ++i) {
         args.textGiven[i] = app.add_option(kTextOptions[i].flag, args.text[i],
                                            kTextOptions[i].help)->type_name("TEXT");
@@ -117,25 +129,68 @@ void PrintWarning(const std::string& message)
     std::cerr << kProgram << ": warning: " << message << '\n';
 }
 
-ExitCode ShowFiles(const std::vector<std::string>& files, bool json)
+// What one file shows; made on a worker thread, printed in order on the main one.
+struct ShownFile {
+    bool opened = false;
+    std::string out;    // the report and tag, or the JSON line
+    std::string error;  // the report's error line when the file could not be opened
+    std::uint64_t frames = 0;
+    std::uint64_t seconds = 0;
+};
+
+ShownFile ShowFile(const std::string& path, bool json)
 {
-    ExitCode status = ExitCode::Success;
+    ShownFile shown;
+    CMpegAudioFile record("");
+    shown.opened = record.Analyze(path);
+    const std::string report = WithPlatformLineEnds(BuildInfoReport(record, shown.opened, path));
+    if (!shown.opened)
+        shown.error = report;
+    if (json)
+        shown.out = JsonLine(record, shown.opened, path) + '\n';
+    else if (shown.opened)
+        shown.out = report + TagSection(record);
+    shown.frames = record.m_nFrames;
+    shown.seconds = static_cast<std::uint64_t>(std::max<std::int32_t>(record.m_nLength, 0));
+    return shown;
+}
+
+// Analyses the files on `workers` threads and prints each in turn, exactly as one file
+// alone would print; a terminal on standard error sees the progress and a summary.
+ExitCode ShowFiles(const std::vector<FoundFile>& files, bool json, std::size_t workers,
+                   RunTotals totals)
+{
+    std::uint64_t bytesFound = 0;
+    for (const FoundFile& file : files)
+        bytesFound += file.size;
+    ProgressDisplay progress(StandardErrorIsTerminal(), kProgram, files.size(), bytesFound);
+    ExitCode status = totals.unreadable == 0 ? ExitCode::Success : ExitCode::Failure;
     bool firstShown = true;
-    for (const std::string& path : files) {
-        CMpegAudioFile record("");
-        const bool opened = record.Analyze(path);
-        const std::string report = WithPlatformLineEnds(BuildInfoReport(record, opened, path));
-        if (!opened) {
-            std::cerr << report;
-            status = ExitCode::Failure;
-        }
-        if (json) {
-            std::cout << JsonLine(record, opened, path) << '\n';
-        } else if (opened) {
-            std::cout << (firstShown ? "" : "\n") << report << TagSection(record);
-            firstShown = false;
-        }
-    }
+    progress.Update();
+    OrderedRun<ShownFile>(files.size(), workers).Run(
+        [&](std::size_t i) {
+            ShownFile shown = ShowFile(files[i].path, json);
+            progress.FileDone(files[i].size);
+            return shown;
+        },
+        [&](std::size_t i, const ShownFile& shown) {
+            progress.MakeRoom(!shown.opened);
+            if (!shown.opened) {
+                std::cerr << shown.error;
+                status = ExitCode::Failure;
+                ++totals.failed;
+            }
+            if (!json && shown.opened)
+                std::cout << (firstShown ? "" : "\n");
+            firstShown = firstShown && !shown.opened;
+            std::cout << shown.out;
+            totals.files += 1;
+            totals.frames += shown.frames;
+            totals.seconds += shown.seconds;
+            totals.bytes += files[i].size;
+        },
+        [&] { progress.Update(); });
+    progress.Finish(totals);
     return status;
 }
 
@@ -207,7 +262,8 @@ void WarnAboutCuts(const std::string& path, const CMpegAudioFile& record)
     }
 }
 
-ExitCode EditFiles(const Arguments& args)
+// `filesComplete` is false when a folder could not be walked whole: then nothing is written.
+ExitCode EditFiles(const Arguments& args, bool filesComplete)
 {
     TagEdit edit;
     bool good = BuildEdit(args, edit);
@@ -215,7 +271,7 @@ ExitCode EditFiles(const Arguments& args)
     std::vector<CMpegAudioFile> records(args.files.size(), CMpegAudioFile(""));
     for (std::size_t i = 0; i < args.files.size(); ++i)
         good = ReadFileToEdit(args.files[i], records[i]) && good;
-    if (!good) {
+    if (!good || !filesComplete) {
         PrintRefusal("nothing was written");
         return refusal;
     }
@@ -265,9 +321,24 @@ ExitCode Run(int argc, char** argv)
     }
     if (args.files.empty())
         return UsageExit(app, CLI::RequiredError("FILE"));
-    if (args.remove || !args.FirstFieldOption().empty())
-        return EditFiles(args);
-    return ShowFiles(args.files, args.json);
+
+    const bool editing = args.remove || !args.FirstFieldOption().empty();
+    WalkOptions walk;
+    walk.allFiles = args.allFiles;
+    walk.sizes = !editing && StandardErrorIsTerminal();  // for the progress line only
+    std::vector<FoundFile> found;
+    RunTotals totals;
+    const bool complete = FindFiles(args.files, walk, found,
+                                    [&](const std::string& path, const std::string& cause) {
+                                        PrintRefusal("'" + path + "': cannot be read: " + cause);
+                                        ++totals.unreadable;
+                                    });
+    if (!editing)
+        return ShowFiles(found, args.json, args.workers, totals);
+    args.files.clear();
+    for (const FoundFile& file : found)
+        args.files.push_back(file.path);
+    return EditFiles(args, complete);
 }
 
 }  // namespace

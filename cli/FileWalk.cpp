@@ -1,0 +1,121 @@
+#include "FileWalk.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMpegAudioExtensions[] = {".mp3", ".mp2", ".mp1", ".mpa"};
+
+bool EndsWithIgnoringCase(const std::string& name, const std::string& ending)
+{
+    if (name.size() < ending.size())
+        return false;
+    return std::equal(ending.begin(), ending.end(), name.end() - ending.size(),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a))
+                              == std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+std::uint64_t SizeOf(const fs::directory_entry& entry, const WalkOptions& options)
+{
+    if (!options.sizes)
+        return 0;
+    std::error_code error;
+    const std::uintmax_t size = entry.file_size(error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+class Walk {
+public:
+    Walk(const WalkOptions& options, std::vector<FoundFile>& found, const WalkProblem& problem)
+        : m_options(options), m_found(found), m_problem(problem)
+    {
+    }
+
+    bool Complete() const { return m_complete; }
+
+    void Folder(const fs::path& folder)
+    {
+        std::vector<fs::directory_entry> entries;
+        List(folder, entries);
+        for (const fs::directory_entry& entry : entries)
+            Entry(entry);
+    }
+
+private:
+    // The folder's entries in name order. One that cannot be listed is reported; the
+    // entries read before an error in the middle of a listing are still walked.
+    void List(const fs::path& folder, std::vector<fs::directory_entry>& entries)
+    {
+        std::error_code error;
+        fs::directory_iterator it(folder, error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error))
+            entries.push_back(*it);
+        std::sort(entries.begin(), entries.end(),
+                  [](const fs::directory_entry& a, const fs::directory_entry& b) {
+                      return a.path().filename().string() < b.path().filename().string();
+                  });
+        if (error)
+            Problem(folder, error);
+    }
+
+    void Entry(const fs::directory_entry& entry)
+    {
+        std::error_code error;
+        const fs::file_type type = entry.symlink_status(error).type();
+        if (error)
+            return Problem(entry.path(), error);
+        if (type == fs::file_type::directory)
+            return Folder(entry.path());
+        if (!m_options.allFiles && !IsMpegAudioName(entry.path().filename().string()))
+            return;
+        // A link counts as what it points to; one to a folder is not followed.
+        const fs::file_type target = type == fs::file_type::symlink
+            ? entry.status(error).type() : type;
+        if (error)
+            return Problem(entry.path(), error);
+        if (target == fs::file_type::regular)
+            m_found.push_back({entry.path().string(), SizeOf(entry, m_options)});
+    }
+
+    void Problem(const fs::path& path, const std::error_code& error)
+    {
+        m_complete = false;
+        m_problem(path.string(), error.message());
+    }
+
+    const WalkOptions& m_options;
+    std::vector<FoundFile>& m_found;
+    const WalkProblem& m_problem;
+    bool m_complete = true;
+};
+
+}  // namespace
+
+bool IsMpegAudioName(const std::string& name)
+{
+    return std::any_of(std::begin(kMpegAudioExtensions), std::end(kMpegAudioExtensions),
+                       [&](const char* ending) { return EndsWithIgnoringCase(name, ending); });
+}
+
+bool FindFiles(const std::vector<std::string>& arguments, const WalkOptions& options,
+               std::vector<FoundFile>& found, const WalkProblem& problem)
+{
+    Walk walk(options, found, problem);
+    for (const std::string& argument : arguments) {
+        std::error_code error;
+        if (fs::is_directory(fs::status(argument, error))) {
+            walk.Folder(argument);
+            continue;
+        }
+        const std::uintmax_t size = options.sizes ? fs::file_size(argument, error) : 0;
+        found.push_back({argument, error ? 0 : static_cast<std::uint64_t>(size)});
+    }
+    return walk.Complete();
+}
