@@ -63,7 +63,7 @@ compare_times() {
   mapfile -t commands < <(timed_commands "$file")
   # -i: mp3info exits with 2 on a file it finds no stream in; its time still counts.
   hyperfine -N -i --style basic "${hyperfine_args[@]}" --export-csv "$csv" "${commands[@]}" \
-    >"$work/hyperfine.log"
+    >"$work/hyperfine.log" 2>&1
   # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
   awk -F, 'NR == 1 { next }
            NR == 2 { cat = $4 }
@@ -112,7 +112,7 @@ ratios_to_first() {
   local csv="$work/library.csv"
   echo "  load: $(uptime | sed 's/.*load average/load average/')"
   hyperfine -N -i --style basic "${hyperfine_args[@]}" --export-csv "$csv" "$@" \
-    >"$work/hyperfine.log"
+    >"$work/hyperfine.log" 2>&1
   awk -F, -v names="$names" 'BEGIN { n = split(names, label, "|") }
        NR == 1 { next }
        NR == 2 { first = $4 }

@@ -28,7 +28,10 @@ std::size_t DefaultWorkerCount();
 template <class Result>
 class OrderedRun {
 public:
-    static constexpr std::size_t kSlotsPerWorker = 4;
+    // A result is a report of about a kilobyte, so the window costs each worker about half
+    // of its read buffer; a narrower one let a worker that the system paused (on a busy
+    // machine) stall all the others within a few files.
+    static constexpr std::size_t kSlotsPerWorker = 32;
     static constexpr std::chrono::milliseconds kIdleInterval{100};
 
     OrderedRun(std::size_t count, std::size_t workers)
