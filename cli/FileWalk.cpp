@@ -65,22 +65,23 @@ private:
             Problem(folder, error);
     }
 
+    // The kinds come from the listing where the system gives them, so only links and
+    // sizes cost a stat.
     void Entry(const fs::directory_entry& entry)
     {
         std::error_code error;
-        const fs::file_type type = entry.symlink_status(error).type();
+        const bool link = entry.is_symlink(error);
+        if (!error && !link && entry.is_directory(error))
+            return Folder(entry.path());
         if (error)
             return Problem(entry.path(), error);
-        if (type == fs::file_type::directory)
-            return Folder(entry.path());
         if (!m_options.allFiles && !IsMpegAudioName(entry.path().filename().string()))
             return;
         // A link counts as what it points to; one to a folder is not followed.
-        const fs::file_type target = type == fs::file_type::symlink
-            ? entry.status(error).type() : type;
+        const bool regular = entry.is_regular_file(error);
         if (error)
             return Problem(entry.path(), error);
-        if (target == fs::file_type::regular)
+        if (regular)
             m_found.push_back({entry.path().string(), SizeOf(entry, m_options)});
     }
 
