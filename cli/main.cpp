@@ -20,7 +20,7 @@
 #include "MpegAudioFile.h"
 #include "Output.h"
 #include "ParallelRun.h"
-#include "Progress.h"
+#include "ShowFiles.h"
 #include "TagEdit.h"
 
 namespace {
@@ -129,69 +129,34 @@ void PrintWarning(const std::string& message)
     std::cerr << kProgram << ": warning: " << message << '\n';
 }
 
-// What one file shows; made on a worker thread, printed in order on the main one.
-struct ShownFile {
-    bool opened = false;
-    std::string out;    // the report and tag, or the JSON line
-    std::string error;  // the report's error line when the file could not be opened
-    std::uint64_t frames = 0;
-    std::uint64_t seconds = 0;
-};
-
-ShownFile ShowFile(const std::string& path, bool json)
+// What one file shows: its report and tag, or its JSON line, and the report's error line
+// when it cannot be opened. Runs on a worker thread: everything here is its own.
+FileShown ShowFile(const std::string& path, bool json)
 {
-    ShownFile shown;
+    FileShown shown;
     CMpegAudioFile record("");
-    shown.opened = record.Analyze(path);
-    const std::string report = WithPlatformLineEnds(BuildInfoReport(record, shown.opened, path));
-    if (!shown.opened)
+    const bool opened = record.Analyze(path);
+    const std::string report = WithPlatformLineEnds(BuildInfoReport(record, opened, path));
+    if (!opened) {
         shown.error = report;
+        shown.failed = true;
+    }
     if (json)
-        shown.out = JsonLine(record, shown.opened, path) + '\n';
-    else if (shown.opened)
+        shown.out = JsonLine(record, opened, path) + '\n';
+    else if (opened)
         shown.out = report + TagSection(record);
     shown.frames = record.m_nFrames;
     shown.seconds = static_cast<std::uint64_t>(std::max<std::int32_t>(record.m_nLength, 0));
     return shown;
 }
 
-// Analyses the files on `workers` threads and prints each in turn, exactly as one file
-// alone would print; a terminal on standard error sees the progress and a summary.
 ExitCode ShowFiles(const std::vector<FoundFile>& files, bool json, std::size_t workers,
-                   RunTotals totals)
+                   const RunTotals& walked)
 {
-    std::uint64_t bytesFound = 0;
-    for (const FoundFile& file : files)
-        bytesFound += file.size;
-    ProgressDisplay progress(StandardErrorIsTerminal(), kProgram, files.size(), bytesFound);
-    ExitCode status = totals.unreadable == 0 ? ExitCode::Success : ExitCode::Failure;
-    bool firstShown = true;
-    progress.Update();
-    OrderedRun<ShownFile>(files.size(), workers).Run(
-        [&](std::size_t i) {
-            ShownFile shown = ShowFile(files[i].path, json);
-            progress.FileDone(files[i].size);
-            return shown;
-        },
-        [&](std::size_t i, const ShownFile& shown) {
-            progress.MakeRoom(!shown.opened);
-            if (!shown.opened) {
-                std::cerr << shown.error;
-                status = ExitCode::Failure;
-                ++totals.failed;
-            }
-            if (!json && shown.opened)
-                std::cout << (firstShown ? "" : "\n");
-            firstShown = firstShown && !shown.opened;
-            std::cout << shown.out;
-            totals.files += 1;
-            totals.frames += shown.frames;
-            totals.seconds += shown.seconds;
-            totals.bytes += files[i].size;
-        },
-        [&] { progress.Update(); });
-    progress.Finish(totals);
-    return status;
+    const bool good = ShowInOrder(files, workers, json ? "" : "\n",
+                                  [json](const std::string& path) { return ShowFile(path, json); },
+                                  kProgram, walked);
+    return good && walked.unreadable == 0 ? ExitCode::Success : ExitCode::Failure;
 }
 
 // Turns the field options into tag bytes; false after printing every bad value.
