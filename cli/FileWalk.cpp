@@ -42,13 +42,28 @@ public:
 
     void Folder(const fs::path& folder)
     {
+        if (IsAncestor(folder))
+            return;
         std::vector<fs::directory_entry> entries;
         List(folder, entries);
+        m_ancestors.push_back(folder);
         for (const fs::directory_entry& entry : entries)
             Entry(entry);
+        m_ancestors.pop_back();
     }
 
 private:
+    // A folder that is one of those the walk is inside: reached again through a link the
+    // listing did not show as one (a junction on Windows, a folder link under Wine, a
+    // bind mount). Not followed, like any link to a folder.
+    bool IsAncestor(const fs::path& folder) const
+    {
+        return std::any_of(m_ancestors.begin(), m_ancestors.end(), [&](const fs::path& above) {
+            std::error_code error;
+            return fs::equivalent(above, folder, error) && !error;
+        });
+    }
+
     // The folder's entries in name order. One that cannot be listed is reported; the
     // entries read before an error in the middle of a listing are still walked.
     void List(const fs::path& folder, std::vector<fs::directory_entry>& entries)
@@ -94,6 +109,7 @@ private:
     const WalkOptions& m_options;
     std::vector<FoundFile>& m_found;
     const WalkProblem& m_problem;
+    std::vector<fs::path> m_ancestors;  // the folders from the argument down to this one
     bool m_complete = true;
 };
 
