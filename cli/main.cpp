@@ -94,7 +94,7 @@ void DefineOptions(CLI::App& app, Arguments& args)
     app.add_option("FILE", args.files, "MPEG audio files, or folders to walk")->type_name("");
     app.add_flag("--json", args.json, "Print one JSON object per file, one per line");
     app.add_flag("--all-files", args.allFiles,
-                 "In folders, take every regular file, not only *.mp3, *.mp2, *.mp1, *.mpa");
+                 "In folders, take every regular file (else *.mp3, *.mp2, *.mp1, *.mpa)");
     app.add_option("-j,--jobs", args.workers, "Analyse N files at once (default: one a processor)")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
