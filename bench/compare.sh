@@ -161,15 +161,15 @@ compare_library() {
 # Time against the number of files: libraries of growing size, each against cat.
 library_growth() {
   local piece=${GROWTH_PIECE_BYTES:-163840} n dir list="$work/files"
-  echo "growth: files of $piece bytes, quorvane-cli FOLDER (default -j) as a ratio to cat"
+  echo "growth: files of $piece bytes, as a ratio to cat"
   for n in 100 1000 10000; do
     dir="$work/growth-$n"
     "$bench" --write-library "$dir" "$n" "$piece" >/dev/null
     list_library "$dir" "$list"
     xargs -0 -a "$list" cat >/dev/null
     echo " $n files:"
-    names="cat over all files|quorvane-cli FOLDER"
-    ratios_to_first "xargs -0 -a $list cat" "'$cli' '$dir'"
+    names="cat over all files|quorvane-cli FOLDER (default -j)|quorvane-cli -j 1 FOLDER"
+    ratios_to_first "xargs -0 -a $list cat" "'$cli' '$dir'" "'$cli' -j 1 '$dir'"
     rm -rf "$dir"
   done
 }
