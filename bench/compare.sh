@@ -170,6 +170,10 @@ library_growth() {
     echo " $n files:"
     names="cat over all files|quorvane-cli FOLDER (default -j)|quorvane-cli -j 1 FOLDER"
     ratios_to_first "xargs -0 -a $list cat" "'$cli' '$dir'" "'$cli' -j 1 '$dir'"
+    if [ -x /usr/bin/time ]; then
+      echo "  peak resident memory of quorvane-cli FOLDER:" \
+           "$(/usr/bin/time -f %M "$cli" "$dir" 2>&1 >/dev/null | tail -n 1) KiB"
+    fi
     rm -rf "$dir"
   done
 }
