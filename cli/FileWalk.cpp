@@ -44,11 +44,11 @@ public:
     {
         if (IsAncestor(folder))
             return;
-        std::vector<fs::directory_entry> entries;
+        std::vector<Named> entries;
         List(folder, entries);
         m_ancestors.push_back(folder);
-        for (const fs::directory_entry& entry : entries)
-            Entry(entry);
+        for (const Named& named : entries)
+            Entry(named.entry, named.name);
         m_ancestors.pop_back();
     }
 
@@ -64,25 +64,28 @@ private:
         });
     }
 
+    struct Named {
+        std::string name;  // the entry's own name, the sort key
+        fs::directory_entry entry;
+    };
+
     // The folder's entries in name order. One that cannot be listed is reported; the
     // entries read before an error in the middle of a listing are still walked.
-    void List(const fs::path& folder, std::vector<fs::directory_entry>& entries)
+    void List(const fs::path& folder, std::vector<Named>& entries)
     {
         std::error_code error;
         fs::directory_iterator it(folder, error);
         for (; !error && it != fs::directory_iterator(); it.increment(error))
-            entries.push_back(*it);
+            entries.push_back({it->path().filename().string(), *it});
         std::sort(entries.begin(), entries.end(),
-                  [](const fs::directory_entry& a, const fs::directory_entry& b) {
-                      return a.path().filename().string() < b.path().filename().string();
-                  });
+                  [](const Named& a, const Named& b) { return a.name < b.name; });
         if (error)
             Problem(folder, error);
     }
 
     // The kinds come from the listing where the system gives them, so only links and
     // sizes cost a stat.
-    void Entry(const fs::directory_entry& entry)
+    void Entry(const fs::directory_entry& entry, const std::string& name)
     {
         std::error_code error;
         const bool link = entry.is_symlink(error);
@@ -90,7 +93,7 @@ private:
             return Folder(entry.path());
         if (error)
             return Problem(entry.path(), error);
-        if (!m_options.allFiles && !IsMpegAudioName(entry.path().filename().string()))
+        if (!m_options.allFiles && !IsMpegAudioName(name))
             return;
         // A link counts as what it points to; one to a folder is not followed.
         const bool regular = entry.is_regular_file(error);
