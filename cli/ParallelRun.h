@@ -2,13 +2,13 @@
 // Work on many items by several threads, with the results handed over in the items' order.
 //
 // Workers take the next item as they become free. A result that is ready before those
-// ahead of it waits in a window of a few slots a worker; a worker that would run past the
-// window waits too, so memory holds only the window's results however many items there
-// are, and one slow item holds up at most the window behind it.
+// ahead of it waits in a window of kSlotsPerWorker slots a worker; a worker that would run
+// past the window waits too, so memory holds only the window's results however many items
+// there are, and one slow item holds up at most the window behind it.
 //
 // `work(i)` runs on a worker thread and must touch nothing that another item's work
 // touches; `deliver(i, result)` and `idle()` run on the calling thread, one at a time,
-// `deliver` in order of i. `idle` is called about every `idleInterval` while the next
+// `deliver` in order of i. `idle` is called about every kIdleInterval while the next
 // result is not ready, and after each delivery.
 
 #include <algorithm>
