@@ -1,6 +1,9 @@
 #include "BenchFiles.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 #include <memory>
 
 #include "Fixtures.h"
@@ -20,7 +23,14 @@ constexpr std::uint32_t kFramesPerHour = (3600 * 44100 + 1151) / 1152;
 // At 128 kbit/s and 44100 Hz a frame holds 417 37/49 bytes on average; an encoder sets
 // the padding bit whenever the running remainder (here in units of 1/44100 byte)
 // reaches a whole byte, so the frames are 417 or 418 bytes long.
-constexpr std::int64_t kCbrRemainderPerFrame = 144LL * 128000 % 44100;
+constexpr std::int64_t CbrRemainderPerFrame(std::int64_t kbps)
+{
+    return 144LL * kbps * 1000 % 44100;
+}
+
+// MPEG 1 Layer III bitrate indexes.
+constexpr int kIndex128 = 9;
+constexpr int kIndex320 = 14;
 
 // The gap the frame search still crosses: it tries the start and 10000 positions after.
 constexpr std::size_t kResyncGap = 10000;
@@ -75,20 +85,24 @@ private:
     bool m_ok = true;
 };
 
-// The constant-bitrate stream: 128 kbit/s, joint stereo, padded like an encoder pads.
+// A constant-bitrate stream (128 kbit/s unless asked), joint stereo, padded like an
+// encoder pads.
 class CbrFrames {
 public:
-    CbrFrames()
+    explicit CbrFrames(int bitrateIndex = kIndex128, std::int64_t kbps = 128)
+        : m_remainderPerFrame(CbrRemainderPerFrame(kbps))
     {
-        FrameFields padded;
+        FrameFields plain;
+        plain.bitrateIndex = bitrateIndex;
+        FrameFields padded = plain;
         padded.padding = true;
-        m_plain = fixtures::MakeFrame(FrameFields{});
+        m_plain = fixtures::MakeFrame(plain);
         m_padded = fixtures::MakeFrame(padded);
     }
 
     const Bytes& Next()
     {
-        m_remainder += kCbrRemainderPerFrame;
+        m_remainder += m_remainderPerFrame;
         if (m_remainder >= 44100) {
             m_remainder -= 44100;
             return m_padded;
@@ -97,6 +111,7 @@ public:
     }
 
 private:
+    std::int64_t m_remainderPerFrame;
     Bytes m_plain, m_padded;
     std::int64_t m_remainder = 0;
 };
@@ -209,7 +224,92 @@ std::uint32_t WriteFrames(FileKind kind, ChunkedWriter& out)
     return 0;
 }
 
+// One hour of frames of one kind, cut into files of `pieceBytes` in a folder of its own
+// (the last file shorter, with the tag), as a music library holds albums of tracks.
+class AlbumWriter {
+public:
+    AlbumWriter(std::string folder, std::int64_t pieceBytes)
+        : m_folder(std::move(folder)), m_pieceBytes(static_cast<std::size_t>(pieceBytes))
+    {
+    }
+
+    // False when a file could not be written; stops quietly when `files` is full.
+    template <class Frames>
+    bool Write(Frames& frames, std::size_t count, std::vector<BenchFile>& files)
+    {
+        for (std::uint32_t i = 0; i < kFramesPerHour && files.size() < count; ++i) {
+            const Bytes& frame = frames.Next();
+            m_pending.insert(m_pending.end(), frame.begin(), frame.end());
+            if (m_pending.size() >= m_pieceBytes && !WritePiece(m_pieceBytes, files))
+                return false;
+        }
+        if (files.size() >= count)
+            return true;
+        fixtures::Append(m_pending, BenchTag());
+        return WritePiece(m_pending.size(), files);
+    }
+
+private:
+    bool WritePiece(std::size_t size, std::vector<BenchFile>& files)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%03zu.mp3", m_pieces++);
+        BenchFile file;
+        file.path = m_folder + name;
+        file.name = file.path;
+        file.size = static_cast<std::int64_t>(size);
+        ChunkedWriter out(file.path);
+        if (!out.IsOpen())
+            return false;
+        out.Append(Bytes(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(size)));
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(size));
+        files.push_back(file);
+        return out.Finish();
+    }
+
+    std::string m_folder;
+    std::size_t m_pieceBytes;
+    Bytes m_pending;
+    std::size_t m_pieces = 0;
+};
+
+bool WriteAlbum(std::size_t album, const std::string& folder, std::int64_t pieceBytes,
+                std::size_t count, std::vector<BenchFile>& files)
+{
+    AlbumWriter writer(folder, pieceBytes);
+    switch (album % 3) {
+    case 0: {
+        CbrFrames frames;
+        return writer.Write(frames, count, files);
+    }
+    case 1: {
+        CbrFrames frames(kIndex320, 320);
+        return writer.Write(frames, count, files);
+    }
+    default: {
+        VbrFrames frames;
+        return writer.Write(frames, count, files);
+    }
+    }
+}
+
 }  // namespace
+
+bool WriteLibrary(const std::string& directory, std::size_t count, std::int64_t pieceBytes,
+                  std::vector<BenchFile>& files)
+{
+    constexpr const char* kKinds[] = {"cbr128", "cbr320", "vbr"};
+    for (std::size_t album = 0; files.size() < count; ++album) {
+        char name[48];
+        std::snprintf(name, sizeof name, "/album-%03zu-%s", album, kKinds[album % 3]);
+        const std::string folder = directory + name;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error || !WriteAlbum(album, folder, pieceBytes, count, files))
+            return false;
+    }
+    return true;
+}
 
 bool WriteBenchFile(FileKind kind, const std::string& directory, BenchFile& file)
 {

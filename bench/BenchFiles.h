@@ -5,6 +5,7 @@
 // the search still crosses: the resynchronising worst case), and 1 MiB and 1 GiB of
 // constant-bitrate frames for comparing memory use. Every file ends in an ID3v1 tag.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,5 +27,12 @@ bool WriteBenchFile(FileKind kind, const std::string& directory, BenchFile& file
 
 // All of them, in the order above.
 bool WriteAllBenchFiles(const std::string& directory, std::vector<BenchFile>& files);
+
+// A music library of `count` files for timing a run over many files: hours of constant
+// 128 kbit/s, constant 320 kbit/s and changing bitrate in turn, each cut into files of
+// `pieceBytes` (the last of an hour shorter, ending in the tag) in a folder of its own.
+// Cut anywhere, most files start inside a frame, as pieces of a longer stream do.
+bool WriteLibrary(const std::string& directory, std::size_t count, std::int64_t pieceBytes,
+                  std::vector<BenchFile>& files);
 
 }  // namespace bench

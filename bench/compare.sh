@@ -10,7 +10,20 @@
 #
 #   bench/compare.sh FILE...
 #
+# With --library, the same for a whole music library in one command: quorvane-cli on the
+# folder (its default workers, then 1, 2, 4 ... workers) against cat over all its files,
+# mp3info -F over them, one quorvane-cli per file, and xargs running one quorvane-cli per
+# batch of 28 files on every processor; then how the time grows with the number of files.
+# The machine's load (uptime) is printed with each run, since other work skews them.
+#
+#   bench/compare.sh --library [DIR]
+#
+# Without DIR, a library of 413 files of 4 MiB (1.6 GiB) is written by
+# quorvane-bench --write-library into a temporary folder; for the growth, libraries of
+# 100, 1,000 and 10,000 files of 160 KiB (GROWTH_PIECE_BYTES) are written too.
+#
 #   QUORVANE_CLI   the program to measure (default: build/cli/quorvane-cli)
+#   QUORVANE_BENCH the library writer (default: build/bench/quorvane-bench)
 #   HYPERFINE_ARGS extra hyperfine options (default: --warmup 5 --min-runs 20)
 #   COMPARE_ROUNDS how many hyperfine runs (default: 1)
 #   COMPARE_WITH   the other tools, where installed (default: "mp3info ffprobe")
@@ -27,7 +40,7 @@ compare_with=" ${COMPARE_WITH-mp3info ffprobe} "
 rounds=${COMPARE_ROUNDS:-1}
 
 if [ $# -eq 0 ]; then
-  echo "usage: bench/compare.sh FILE..." >&2
+  echo "usage: bench/compare.sh FILE... | bench/compare.sh --library [DIR]" >&2
   exit 2
 fi
 command -v hyperfine >/dev/null || { echo "compare.sh: hyperfine is not installed" >&2; exit 1; }
@@ -59,7 +72,7 @@ compare_times() {
   fi
   # -i: mp3info exits with 2 on a file it finds no stream in; its time still counts.
   hyperfine -N -i --style basic "${hyperfine_args[@]}" --export-csv "$csv" "${commands[@]}" \
-    >"$work/hyperfine.log"
+    >"$work/hyperfine.log" 2>&1
   # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
   awk -F, 'NR == 1 { next }
            { name[NR] = $1; gsub(/\047/, "", name[NR]); sub(/ .*/, "", name[NR]); sub(/.*\//, "", name[NR])
@@ -104,6 +117,100 @@ peak_memory() {
   kib=$(/usr/bin/time -f %M "$cli" "$file" 2>&1 >/dev/null | tail -n 1)
   echo "  peak resident memory of quorvane-cli: $kib KiB"
 }
+
+# ---- a library in one command ------------------------------------------------------
+
+# Writes the files of DIR, in the order the walk takes them, NUL-separated into LIST.
+list_library() {
+  local dir=$1 list=$2
+  find "$dir" -type f \( -iname '*.mp3' -o -iname '*.mp2' -o -iname '*.mp1' -o -iname '*.mpa' \) \
+    -print0 | LC_ALL=C sort -z >"$list"
+}
+
+# Runs hyperfine once over COMMANDS... and prints each median as a ratio to the first.
+ratios_to_first() {
+  local csv="$work/library.csv"
+  echo "  load: $(uptime | sed 's/.*load average/load average/')"
+  hyperfine -N -i --style basic "${hyperfine_args[@]}" --export-csv "$csv" "$@" \
+    >"$work/hyperfine.log" 2>&1
+  awk -F, -v names="$names" 'BEGIN { n = split(names, label, "|") }
+       NR == 1 { next }
+       NR == 2 { first = $4 }
+       { printf "  %-34s median %9.2f ms  mean %9.2f ms  user %8.2f ms  system %8.2f ms  %6.2fx\n",
+                label[NR - 1], $4 * 1000, $2 * 1000, $5 * 1000, $6 * 1000, $4 / first }' "$csv"
+}
+
+compare_library() {
+  local dir=$1 list="$work/files" count bytes cores
+  list_library "$dir" "$list"
+  count=$(tr -cd '\0' <"$list" | wc -c)
+  bytes=$(xargs -0 -a "$list" stat -c %s | awk '{ s += $1 } END { print s }')
+  cores=$(nproc)
+  echo "$dir: $count files, $bytes bytes, $cores processors"
+  xargs -0 -a "$list" cat >/dev/null  # warm the page cache
+
+  local -a commands=("xargs -0 -a $list cat" "'$cli' '$dir'" "'$cli' -j 1 '$dir'"
+                     "xargs -0 -a $list -P $cores -n 28 '$cli'"
+                     "xargs -0 -a $list -n 1 '$cli'")
+  names="cat over all files|quorvane-cli FOLDER (default -j)|quorvane-cli -j 1 FOLDER"
+  names+="|xargs -P$cores -n 28 quorvane-cli|one quorvane-cli per file"
+  if command -v mp3info >/dev/null; then
+    commands+=("xargs -0 -a $list mp3info -F -p '%u %S\n'")
+    names+="|mp3info -F over all files"
+  fi
+  ratios_to_first "${commands[@]}"
+  if ! cmp -s <("$cli" "$dir") <(xargs -0 -a "$list" -n 1 "$cli" | awk 'NR > 1 && /^File: / { print "" } { print }'); then
+    echo "  the folder's output differs from one file at a time" >&2
+    exit 1
+  fi
+  echo "  the folder's output equals one file at a time, byte for byte"
+
+  echo "workers ($dir), as a ratio to -j 1:"
+  local -a workers=() j
+  names=""
+  for ((j = 1; j < cores; j *= 2)); do workers+=("$j"); done
+  workers+=("$cores")
+  commands=()
+  for j in "${workers[@]}"; do
+    commands+=("'$cli' -j $j '$dir'")
+    names+="${names:+|}-j $j"
+  done
+  ratios_to_first "${commands[@]}"
+}
+
+# Time against the number of files: libraries of growing size, each against cat.
+library_growth() {
+  local piece=${GROWTH_PIECE_BYTES:-163840} n dir list="$work/files"
+  echo "growth: files of $piece bytes, as a ratio to cat"
+  for n in 100 1000 10000; do
+    dir="$work/growth-$n"
+    "$bench" --write-library "$dir" "$n" "$piece" >/dev/null
+    list_library "$dir" "$list"
+    xargs -0 -a "$list" cat >/dev/null
+    echo " $n files:"
+    names="cat over all files|quorvane-cli FOLDER (default -j)|quorvane-cli -j 1 FOLDER"
+    ratios_to_first "xargs -0 -a $list cat" "'$cli' '$dir'" "'$cli' -j 1 '$dir'"
+    if [ -x /usr/bin/time ]; then
+      echo "  peak resident memory of quorvane-cli FOLDER:" \
+           "$(/usr/bin/time -f %M "$cli" "$dir" 2>&1 >/dev/null | tail -n 1) KiB"
+    fi
+    rm -rf "$dir"
+  done
+}
+
+if [ "${1-}" = --library ]; then
+  bench=${QUORVANE_BENCH:-"$top/build/bench/quorvane-bench"}
+  if [ $# -ge 2 ]; then
+    compare_library "$2"
+  else
+    [ -x "$bench" ] || { echo "compare.sh: no quorvane-bench at $bench (set QUORVANE_BENCH)" >&2; exit 1; }
+    "$bench" --write-library "$work/library" 413 >/dev/null
+    compare_library "$work/library"
+    rm -rf "$work/library"
+    library_growth
+  fi
+  exit 0
+fi
 
 for file in "$@"; do
   [ -f "$file" ] || { echo "compare.sh: $file is not a file" >&2; exit 1; }

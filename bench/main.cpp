@@ -4,10 +4,15 @@
 //   quorvane-bench [benchmark options]   run (e.g. --benchmark_filter=Analyze/cbr)
 //   quorvane-bench --write-files DIR     only write the files into DIR and list them,
 //                                        for bench/compare.sh and other tools
+//   quorvane-bench --write-library DIR COUNT [PIECE_BYTES]
+//                                        write a library of COUNT files cut from hours
+//                                        of frames (4 MiB each unless given), for
+//                                        bench/compare.sh --library
 //   quorvane-bench --analyze FILE        analyse FILE once and print what it cost, for a
 //                                        profiler (valgrind --tool=callgrind) or strace
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +41,28 @@ int WriteFilesOnly(const char* directory)
         std::printf("%s\t%lld bytes\t%u frames\n", file.path.c_str(),
                     static_cast<long long>(file.size), file.frames);
     return 0;
+}
+
+int WriteLibraryOnly(const char* directory, const char* count, const char* pieceBytes)
+{
+    char* end = nullptr;
+    const unsigned long long files = std::strtoull(count, &end, 10);
+    const bool countGood = *count != '\0' && *end == '\0' && files > 0;
+    const long long piece = pieceBytes != nullptr ? std::strtoll(pieceBytes, &end, 10) : 4 << 20;
+    if (!countGood || (pieceBytes != nullptr && *end != '\0') || piece <= 0) {
+        std::fprintf(stderr, "quorvane-bench: --write-library DIR COUNT [PIECE_BYTES]\n");
+        return 2;
+    }
+    std::vector<bench::BenchFile> written;
+    const bool good = bench::WriteLibrary(directory, files, piece, written);
+    std::int64_t bytes = 0;
+    for (const bench::BenchFile& file : written)
+        bytes += file.size;
+    std::printf("%zu files, %lld bytes in %s\n", written.size(), static_cast<long long>(bytes),
+                directory);
+    if (!good)
+        std::fprintf(stderr, "quorvane-bench: cannot write the library into %s\n", directory);
+    return good ? 0 : 1;
 }
 
 int AnalyzeOnce(const char* path)
@@ -92,6 +119,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--write-files") == 0)
         return WriteFilesOnly(argv[2]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-library") == 0)
+        return WriteLibraryOnly(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (argc == 3 && std::strcmp(argv[1], "--analyze") == 0)
         return AnalyzeOnce(argv[2]);
 #ifdef QUORVANE_BENCH_DIALOG

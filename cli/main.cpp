@@ -1,6 +1,9 @@
 // quorvane-cli: shows the frames and the ID3v1 tag of MPEG audio files, and changes or
 // removes the tag. It shares the analysis and the report with the dialog program.
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -13,10 +16,13 @@
 #include "Cp1252.h"
 #include "ExitCode.h"
 #include "FileSizeLimit.h"
+#include "FileWalk.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
 #include "NativeFileSystem.h"
 #include "Output.h"
+#include "ParallelRun.h"
+#include "ShowFiles.h"
 #include "TagEdit.h"
 #include "Terminal.h"
 #ifdef _WIN32
@@ -47,6 +53,8 @@ struct Arguments {
     bool json = false;
     bool remove = false;
     bool listGenres = false;
+    bool allFiles = false;
+    std::size_t workers = DefaultWorkerCount();
     std::string text[kTextOptionCount];
     CLI::Option* textGiven[kTextOptionCount] = {};
     std::string track, genre;
@@ -89,8 +97,13 @@ std::optional<OptionPair> ConflictingOptions(const Arguments& args)
 
 void DefineOptions(CLI::App& app, Arguments& args)
 {
-    app.add_option("FILE", args.files, "MPEG audio files")->type_name("");
+    app.add_option("FILE", args.files, "MPEG audio files, or folders to walk")->type_name("");
     app.add_flag("--json", args.json, "Print one JSON object per file, one per line");
+    app.add_flag("--all-files", args.allFiles,
+                 "In folders, take every regular file (else *.mp3, *.mp2, *.mp1, *.mpa)");
+    app.add_option("-j,--jobs", args.workers, "Analyse N files at once (default: one a processor)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
     for (std::size_t i = 0; i < kTextOptionCount; ++i) {
         args.textGiven[i] = app.add_option(kTextOptions[i].flag, args.text[i],
                                            kTextOptions[i].help)->type_name("TEXT");
@@ -152,30 +165,51 @@ std::string ReportShown(const CMpegAudioFile& record, bool opened, const std::st
     return WithPlatformLineEnds(BuildInfoReport(shown, opened, EscapeForTerminal(path)));
 }
 
-ExitCode ShowFiles(const std::vector<std::string>& files, bool json)
+// Where the shown bytes go: a terminal gets control characters escaped.
+struct Streams {
+    bool outTerminal = false;
+    bool errTerminal = false;
+};
+
+// What one file shows: its report and tag, or its JSON line, and the report's error line
+// when it cannot be opened. Runs on a worker thread: everything here is its own.
+FileShown ShowFile(const std::string& path, bool json, Streams streams)
 {
-    const bool outTerminal = IsTerminal(stdout);
-    ExitCode status = ExitCode::Success;
-    bool firstShown = true;
-    for (const std::string& path : files) {
-        CMpegAudioFile record("");
-        const bool opened = record.Analyze(path);
-        if (!opened) {
-            std::cerr << ReportShown(record, opened, path, IsTerminal(stderr));
-            status = ExitCode::Failure;
-        }
-        if (json) {
-            const std::string line = JsonLine(record, opened, path);
-            std::cout << (outTerminal ? EscapeJsonForTerminal(line) : line) << '\n';
-        } else if (opened) {
-            std::cout << (firstShown ? "" : "\n") << ReportShown(record, opened, path, outTerminal)
-                      << TagSection(record, outTerminal);
-            firstShown = false;
-        }
-        if (!CheckOutput())
-            return ExitCode::Failure;
+    FileShown shown;
+    CMpegAudioFile record("");
+    const bool opened = record.Analyze(path);
+    if (!opened) {
+        shown.error = ReportShown(record, opened, path, streams.errTerminal);
+        shown.failed = true;
     }
-    return status;
+    if (json) {
+        const std::string line = JsonLine(record, opened, path);
+        shown.out = (streams.outTerminal ? EscapeJsonForTerminal(line) : line) + '\n';
+    } else if (opened) {
+        shown.out = ReportShown(record, opened, path, streams.outTerminal)
+                  + TagSection(record, streams.outTerminal);
+    }
+    shown.frames = record.m_nFrames;
+    shown.seconds = static_cast<std::uint64_t>(std::max<std::int32_t>(record.m_nLength, 0));
+    return shown;
+}
+
+ExitCode ShowFiles(const std::vector<FoundFile>& files, bool json, std::size_t workers,
+                   const RunTotals& walked)
+{
+    const Streams streams{IsTerminal(stdout), IsTerminal(stderr)};
+    bool outputFailed = false;
+    const bool good = ShowInOrder(
+        files, workers, json ? "" : "\n",
+        [json, streams](const std::string& path) { return ShowFile(path, json, streams); },
+        [&outputFailed] {
+            outputFailed = !CheckOutput();
+            return !outputFailed;
+        },
+        kProgram, walked);
+    if (outputFailed)
+        return ExitCode::Failure;
+    return good && walked.unreadable == 0 ? ExitCode::Success : ExitCode::Failure;
 }
 
 // Turns the field options into tag bytes; false after printing every bad value.
@@ -265,7 +299,8 @@ void WarnAboutCuts(const std::string& path, const CMpegAudioFile& record)
     }
 }
 
-ExitCode EditFiles(const Arguments& args)
+// `filesComplete` is false when a folder could not be walked whole: then nothing is written.
+ExitCode EditFiles(const Arguments& args, bool filesComplete)
 {
     TagEdit edit;
     bool good = BuildEdit(args, edit);
@@ -273,7 +308,7 @@ ExitCode EditFiles(const Arguments& args)
     std::vector<CMpegAudioFile> records(args.files.size(), CMpegAudioFile(""));
     for (std::size_t i = 0; i < args.files.size(); ++i)
         good = ReadFileToEdit(args.files[i], records[i]) && good;
-    if (!good) {
+    if (!good || !filesComplete) {
         PrintRefusal("nothing was written");
         return refusal;
     }
@@ -338,9 +373,24 @@ ExitCode Run(int argc, char** argv)
         return ExitCode::Failure;
     }
 #endif
-    if (args.remove || !args.FirstFieldOption().empty())
-        return EditFiles(args);
-    return ShowFiles(args.files, args.json);
+
+    const bool editing = args.remove || !args.FirstFieldOption().empty();
+    WalkOptions walk;
+    walk.allFiles = args.allFiles;
+    walk.sizes = !editing && IsTerminal(stderr);  // for the progress line only
+    std::vector<FoundFile> found;
+    RunTotals totals;
+    const bool complete = FindFiles(args.files, walk, found,
+                                    [&](const std::string& path, const std::string& cause) {
+                                        PrintRefusal("'" + path + "': cannot be read: " + cause);
+                                        ++totals.unreadable;
+                                    });
+    if (!editing)
+        return ShowFiles(found, args.json, args.workers, totals);
+    args.files.clear();
+    for (const FoundFile& file : found)
+        args.files.push_back(file.path);
+    return EditFiles(args, complete);
 }
 
 // A file-size limit then fails a write, whose undo runs, instead of ending the program

@@ -324,12 +324,11 @@ TEST_F(CliTest, AMixShowsTheGoodFilesSeparatedByABlankLineAndFailsForTheRest)
     const std::string missing = m_dir.File("missing.mp3");
     const std::string untagged = m_dir.Write("untagged.mp3", Audio());
 
-    const RunResult run = RunCli({good, missing, untagged, m_dir.Path()});
+    const RunResult run = RunCli({good, missing, untagged});
 
     EXPECT_EQ(run.out, ReportOf(good) + kBaseTagSection + "\n" + ReportOf(untagged)
                            + "No ID3v1 tag.\n");
-    EXPECT_EQ(run.err, Replace(kErrorLine, "{path}", missing)
-                           + Replace(kErrorLine, "{path}", m_dir.Path()));
+    EXPECT_EQ(run.err, Replace(kErrorLine, "{path}", missing));
     EXPECT_EQ(run.status, 1);
 }
 
@@ -692,7 +691,6 @@ TEST_F(CliTest, RefusalsWriteNothing)
     } cases[] = {
         {"missing path", {"--title", "X", "{missing}"}, missingRefused, 1},
         {"missing path on removal", {"--remove", "{missing}"}, missingRefused, 1},
-        {"directory", {"--title", "X", "{dir}"}, "quorvane-cli: '{dir}': not a regular file\n", 1},
         {"text outside the code page", {"--artist", "\u65E5\u672C"},
          Replace(textRefused, "{text}", "\u65E5\u672C"), 2},
 #ifndef _WIN32
@@ -727,7 +725,7 @@ TEST_F(CliTest, RefusalsWriteNothing)
         const std::string untagged = m_dir.Write("untagged.mp3", Audio());
         const std::string missing = m_dir.File("missing.mp3");
         auto place = [&](std::string text) {
-            return Replace(Replace(text, "{missing}", missing), "{dir}", m_dir.Path());
+            return Replace(text, "{missing}", missing);
         };
         std::vector<std::string> args;
         for (const std::string& arg : c.args)

@@ -1,0 +1,7 @@
+#include "ParallelRun.h"
+
+std::size_t DefaultWorkerCount()
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : processors;  // 0: the system does not say
+}
