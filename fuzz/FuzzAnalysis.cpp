@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes, as a file on disk, to the analysis, the report and the tag
 // writer, and stops at the first thing that must never happen:
 //   - the analysis of a regular file fails, or VALID_DATA disagrees with the frame count;
-//   - the real file system and the in-memory one give different results, or the walk
-//     differs from the plain one-position-at-a-time walk of ReferenceWalk.h;
+//   - the real file system read through its buffer, the same read one look at a time
+//     (through the recording decorator) and the in-memory one give different results,
+//     or the walk differs from the plain one-position-at-a-time walk of ReferenceWalk.h;
 //   - a header position is examined twice, or a file of n bytes costs more than n + 1
 //     header reads;
 //   - the report is not the fourteen lines that start with the file's name;
@@ -94,6 +95,12 @@ CMpegAudioFile AnalyzeOnDisk(const std::string& path, const Bytes& input)
           "VALID_DATA is set exactly when frames were counted");
     Check(fixtures::KeepsWorkBound(recorded.SearchReads(), input),
           "each position is examined once, at most n + 1 header reads");
+
+    // The buffer's own View, with its loads and its edges, is what the program uses;
+    // the decorator above makes each look a read and a seek back.
+    CMpegAudioFile buffered;
+    Check(buffered.Analyze(path, disk), "the analysis through the read buffer succeeds");
+    Check(SameAnalysis(file, buffered), "the buffered and the read-by-read analysis agree");
 
     fixtures::MemoryFileSystem memory;
     memory.files[path] = input;

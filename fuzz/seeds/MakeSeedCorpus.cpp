@@ -5,9 +5,9 @@
 // around the tag's size. Everything is made from the test helpers' frames; nothing is
 // downloaded.
 //
-// LARGE_DIR gets files of 256 KiB and more for a run with a larger input limit: frames
-// whose headers straddle 64 KiB and 128 KiB, where the file system's 64 KiB read buffer
-// has its edges, and searches across those edges.
+// LARGE_DIR gets files of more than two read buffers (ReadBuffer::kSize, 256 KiB) for a
+// run with a larger input limit: frames whose headers straddle the first buffer's edge
+// and the second's, searches across an edge and a walk over several loads.
 //
 //   quorvane_fuzz_seeds DIR LARGE_DIR
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "ReadBuffer.h"
 
 namespace {
 
@@ -114,10 +115,6 @@ void AddGaps(std::vector<Seed>& seeds)
     seeds.push_back({"gap-10001", Concat({frame, fixtures::Zeros(10001), frame})});
     seeds.push_back({"lead-10000", Concat({fixtures::Zeros(10000), frame, Tag10()})});
     seeds.push_back({"lead-10001", Concat({fixtures::Zeros(10001), frame})});
-    // Longer than the file system's 256 KiB read buffer, so that reads and the search's
-    // steps back cross its edge.
-    seeds.push_back({"long", Concat({fixtures::MakeFrames(FrameFields{}, 640), fixtures::Zeros(3000),
-                                     fixtures::MakeFrames(FrameFields{}, 20), Tag11()})});
 }
 
 void AddTags(std::vector<Seed>& seeds)
@@ -146,11 +143,29 @@ void AddShortFiles(std::vector<Seed>& seeds)
     }
 }
 
-constexpr std::size_t kKiB = 1024;
-constexpr std::size_t kLargeSize = 256 * kKiB;
+// The edges of the read buffer the files on disk go through. The first load starts at
+// the file's start, so the first edge lies at kSize. A header across it is then shown
+// from a new load, which shows kMaxView bytes from that header on: the second edge lies
+// that far behind the first header across an edge.
+constexpr std::size_t kFirstEdge = ReadBuffer::kSize;
 
-// Frames from the start, with zero bytes put in before a frame wherever that makes a
-// header begin at one of `headerStarts`, until the file holds `size` bytes of frames.
+std::size_t SecondEdge(std::size_t headerAcrossFirstEdge)
+{
+    return headerAcrossFirstEdge + ReadBuffer::kMaxView;
+}
+
+// Past the second edge, by a few frames.
+constexpr std::size_t kLargeSize = 2 * ReadBuffer::kSize + 16 * 1024;
+
+// How far ahead of a header the zero bytes that place it go in. A header across an edge
+// must be reached by a frame's jump, as the walk meets one in a stream: the search that
+// follows zero bytes asks for 4 KiB at a time and would load behind them, before the
+// edge, so the zeros lie this far ahead, where the buffer still holds the search's 4 KiB.
+constexpr std::size_t kPlacingLead = 8 * 1024;
+
+// Frames from the start until the file holds `size` bytes of them, with fewer zero bytes
+// than a frame put in between two frames some way ahead of each of `headerStarts`, so
+// that a header begins there. The starts must lie kPlacingLead or more apart.
 Bytes FramesWithHeadersAt(const FrameFields& f, std::initializer_list<std::size_t> headerStarts,
                           std::size_t size)
 {
@@ -158,13 +173,21 @@ Bytes FramesWithHeadersAt(const FrameFields& f, std::initializer_list<std::size_
     Bytes bytes;
     auto next = headerStarts.begin();
     while (bytes.size() < size) {
-        if (next != headerStarts.end() && bytes.size() + frame.size() > *next) {
-            fixtures::Append(bytes, fixtures::Zeros(*next - bytes.size()));
+        if (next != headerStarts.end() && bytes.size() + kPlacingLead >= *next) {
+            fixtures::Append(bytes, fixtures::Zeros((*next - bytes.size()) % frame.size()));
             ++next;
         }
         fixtures::Append(bytes, frame);
     }
     return bytes;
+}
+
+// Frames whose header is split `first` + (4 - `first`) by the first edge and `second` +
+// (4 - `second`) by the second.
+Bytes FramesAcrossBothEdges(const FrameFields& f, std::size_t first, std::size_t second)
+{
+    const std::size_t atFirst = kFirstEdge - first;
+    return FramesWithHeadersAt(f, {atFirst, SecondEdge(atFirst) - second}, kLargeSize);
 }
 
 void AddLargeFiles(std::vector<Seed>& seeds)
@@ -173,23 +196,26 @@ void AddLargeFiles(std::vector<Seed>& seeds)
     FrameFields padded;
     padded.padding = true;
     padded.bitrateIndex = 11;
-    const std::size_t edge = 64 * kKiB;
+    const Bytes frame = fixtures::MakeFrame(normal);
 
     // A header's four bytes split 2 + 2, 1 + 3 and 3 + 1 by each edge.
-    seeds.push_back({"edges-2-2", Concat({FramesWithHeadersAt(normal, {edge - 2, 2 * edge - 2}, kLargeSize),
-                                          Tag11()})});
-    seeds.push_back({"edges-1-3-then-3-1", FramesWithHeadersAt(padded, {edge - 1, 2 * edge - 3}, kLargeSize)});
-    seeds.push_back({"edges-3-1-then-1-3", Concat({FramesWithHeadersAt(normal, {edge - 3, 2 * edge - 1}, kLargeSize),
-                                          Tag10()})});
-    // A search without a sync that runs over an edge and finds the next header behind it.
-    Bytes gap = fixtures::MakeFrames(normal, 150);
-    fixtures::Append(gap, fixtures::Zeros(edge + 1 - gap.size()));
-    fixtures::Append(gap, FramesWithHeadersAt(normal, {edge + 6000}, kLargeSize));
+    seeds.push_back({"edges-2-2", Concat({FramesAcrossBothEdges(normal, 2, 2), Tag11()})});
+    seeds.push_back({"edges-1-3-then-3-1", FramesAcrossBothEdges(padded, 1, 3)});
+    seeds.push_back({"edges-3-1-then-1-3", Concat({FramesAcrossBothEdges(normal, 3, 1), Tag10()})});
+    // A search without a sync that starts some 6000 bytes before the first edge, needs a
+    // new load midway and finds the next header behind the edge, 9000 bytes after the
+    // last frame.
+    Bytes gap = fixtures::MakeFrames(normal, static_cast<int>((kFirstEdge - 6000) / frame.size()));
+    fixtures::Append(gap, fixtures::Zeros(9000));
+    fixtures::Append(gap, fixtures::MakeFrames(normal, static_cast<int>(kFirstEdge / frame.size()) + 40));
     seeds.push_back({"search-over-edge", gap});
-    // An ID3v2 tag that ends right before the first edge.
-    Bytes led = fixtures::MakeId3v2Tag(Bytes(edge - 20, 0xFF));
-    fixtures::Append(led, fixtures::MakeFrames(normal, 500));
+    // An ID3v2 tag that ends right before the first edge, and frames over the second.
+    Bytes led = fixtures::MakeId3v2Tag(Bytes(kFirstEdge - 20, 0xFF));
+    fixtures::Append(led, fixtures::MakeFrames(normal, static_cast<int>(kFirstEdge / frame.size()) + 40));
     seeds.push_back({"id3v2-to-edge", led});
+    // Frames, a gap of 3000 bytes and frames again, over both edges.
+    seeds.push_back({"long", Concat({fixtures::MakeFrames(normal, 640), fixtures::Zeros(3000),
+                                     fixtures::MakeFrames(normal, 640), Tag11()})});
 }
 
 bool WriteSeed(const std::string& dir, const Seed& seed)

@@ -395,10 +395,14 @@ TEST(Analyze, TheBitrateSumDoesNotOverflow)
 
 // Past 2^32 frames (a hostile file of 16 GiB or more) the record's 32-bit count is held
 // at its largest value, while the walk counts on in 64 bits: the average bitrate comes
-// from the true count, and a count that wrapped would show 3 frames and an average of
-// more than a billion kbit/s. Each frame here is a free-format header alone (bitrate
+// from the true count, and a count that wrapped would show 65 frames and an average of
+// hundreds of millions of kbit/s. Each frame here is a free-format header alone (bitrate
 // index 0: the walk resumes right behind it, and it adds nothing to the sum), except one
-// in every 64, which is a 448 kbit/s Layer I frame of 448 bytes.
+// in every 64, which is a 448 kbit/s Layer I frame of 448 bytes. The file ends with one
+// free-format header more, so that the true count (2^32 + 65) puts the average just
+// under 7 kbit/s, where the held one would put it just over. The repeating file shows
+// long stretches at once, as a buffered file does, so the walk counts the frames in its
+// fast loop.
 TEST(Analyze, TheFrameCountIsHeldAt32BitsAndTheAverageUsesTheTrueCount)
 {
 #ifdef QUORVANE_SANITIZED_BUILD
@@ -410,18 +414,22 @@ TEST(Analyze, TheFrameCountIsHeldAt32BitsAndTheAverageUsesTheTrueCount)
     freeFormat.sampleRateIndex = 1;
     FrameFields loud = freeFormat;
     loud.bitrateIndex = 14;
-    Bytes unit = MakeFrame(loud);
-    ASSERT_EQ(unit.size(), 448u);
+    Bytes unit;
     for (int i = 0; i < 63; ++i)
         Append(unit, MakeFrameHeader(freeFormat));
+    const Bytes loudFrame = MakeFrame(loud);
+    ASSERT_EQ(loudFrame.size(), 448u);
+    Append(unit, loudFrame);
     const std::int64_t units = (std::int64_t{1} << 32) / 64 + 1;  // 2^32 + 64 frames
-    RepeatingFileSystem fs(unit, units * static_cast<std::int64_t>(unit.size()));
+    RepeatingFileSystem fs(unit, units * static_cast<std::int64_t>(unit.size()) + 4);
 
     CMpegAudioFile record("");
     ASSERT_TRUE(record.Analyze("huge.mp3", fs));
 
     EXPECT_EQ(record.m_nFrames, 4294967295u);
-    EXPECT_EQ(record.m_nBitrate, 448 / 64);  // 448 kbit/s over one frame in 64
+    // 448 * (2^26 + 1) kbit/s over 2^32 + 65 frames; over 2^32 - 1 it would be 7.
+    EXPECT_EQ(record.m_nBitrate, 6);
+    EXPECT_EQ(record.m_nLength, 536870);  // 2^26 + 1 frames of 8 ms
     EXPECT_EQ(record.m_nValidity, VALID_DATA);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // One file of any size whose bytes repeat a short unit, made on the fly as they are
 // read: a walk over gigabytes (a 64-bit sum, a count past 32 bits) costs no memory.
-// Every path names it; it can be analysed but not written.
+// Every path names it; it can be analysed but not written. Like a buffered file it shows
+// a long stretch at once (View), so the walk counts its frames in its fast loop instead
+// of one call through the interface per header.
 
 #include <memory>
 #include <string>
@@ -19,7 +21,9 @@ public:
     std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string& path) override;
 
 private:
-    Bytes m_twoUnits;  // the unit twice, so that any read shorter than it is one copy
+    // Whole units, made once: a stretch of 256 KiB or more follows any place in the
+    // first unit, so a read shorter than a unit is one copy and a View shows that much.
+    Bytes m_units;
     std::size_t m_unitSize;
     FileOffset m_size;
 };
