@@ -90,7 +90,13 @@ std::string EscapeForTerminal(std::string_view text)
         char32_t c = 0;
         const std::size_t length = Utf8SequenceAt(text, i, c);
         if (length == 0) {
+#ifdef _WIN32
+            // Names are bytes of the ANSI code page there, and the console shows a byte
+            // that is not UTF-8 as that code page's character (WindowsCommandLine.h).
+            out += text[i];
+#else
             AppendHexEscape(out, "\\x", static_cast<unsigned char>(text[i]), 2);
+#endif
             ++i;
         } else {
             if (IsControl(c))
