@@ -239,8 +239,9 @@ void CTagToolDlg::OnRemoveTag()
     if (AfxMessageBox(kRemoveQuestion, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
         return;
 
-    // The path of the last exchange: the controls are not read again first.
-    file.WriteTag(m_strFilePath, true, *m_pFiles);
+    // The path of the last exchange: the controls are not read again first. A failed
+    // removal is not reported: the refresh shows whether the tag is still there.
+    static_cast<void>(file.WriteTag(m_strFilePath, true, *m_pFiles));
 
     OnChangeFilePath();
 }

@@ -17,7 +17,11 @@ void CountOneAnalysis(benchmark::State& state, const BenchFile& file)
     CountingFileSystem counting(posix);
     counting.passViews = true;
     CMpegAudioFile record("");
-    const std::int64_t syscalls = ReadSyscallsOf([&] { record.Analyze(file.path, counting); });
+    bool opened = false;
+    const std::int64_t syscalls =
+        ReadSyscallsOf([&] { opened = record.Analyze(file.path, counting); });
+    if (!opened)
+        state.SkipWithError("the file could not be analysed");
 
     state.counters["frames"] = record.m_nFrames;
     state.counters["expected_frames"] = file.frames;

@@ -12,12 +12,12 @@ namespace cp1252 {
 char32_t ToCodePoint(unsigned char byte);
 
 // False when the code page has no byte for `codePoint`.
-bool FromCodePoint(char32_t codePoint, unsigned char& byte);
+[[nodiscard]] bool FromCodePoint(char32_t codePoint, unsigned char& byte);
 
 std::string ToUtf8(std::string_view bytes);
 
 // False, leaving `bytes` unspecified, when `utf8` is not valid UTF-8 or holds a
 // character the code page cannot hold.
-bool FromUtf8(std::string_view utf8, std::string& bytes);
+[[nodiscard]] bool FromUtf8(std::string_view utf8, std::string& bytes);
 
 }  // namespace cp1252

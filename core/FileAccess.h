@@ -36,17 +36,17 @@ public:
     // Moves the position by `distance` bytes from where it is. Moving past the end is
     // allowed (a later read then returns 0 bytes); false only when the target would lie
     // before the start of the file.
-    virtual bool SeekRelative(FileOffset distance) = 0;
+    [[nodiscard]] virtual bool SeekRelative(FileOffset distance) = 0;
 
     // Moves the position to `distance` bytes from the end (`distance` is 0 or negative).
     // False, with the position unchanged, when the target lies before the start: the
     // file is shorter than -distance bytes.
-    virtual bool SeekFromEnd(FileOffset distance) = 0;
+    [[nodiscard]] virtual bool SeekFromEnd(FileOffset distance) = 0;
 
     // Reads up to `size` bytes at the position and advances it by what was read.
     // `bytesRead` is `size` in the middle of the file, fewer near its end, and 0 at or
     // past the end; all of these return true. False only on an I/O error.
-    virtual bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) = 0;
+    [[nodiscard]] virtual bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) = 0;
 
     // Shows the bytes at the position without moving it, for a caller that looks at
     // many small pieces (the frame walk): `bytes` then points at `shown` bytes of the
@@ -57,7 +57,7 @@ public:
     // `scratch`, with room for `size` bytes, serves a handle that holds nothing: by
     // default the bytes are read into it and the position moved back, so a decorator
     // that passes on only Read still sees every byte the caller looks at.
-    virtual bool View(std::size_t size, unsigned char* scratch, const unsigned char*& bytes,
+    [[nodiscard]] virtual bool View(std::size_t size, unsigned char* scratch, const unsigned char*& bytes,
                       std::size_t& shown)
     {
         bytes = scratch;
@@ -69,16 +69,16 @@ public:
     // Writes `size` bytes at the position, extending the file when the position is at
     // or past its end. `bytesWritten` tells how many reached the file; fewer than `size`
     // (a full disk, a size limit) returns false.
-    virtual bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) = 0;
+    [[nodiscard]] virtual bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) = 0;
 
     // Makes the position the new end of the file.
-    virtual bool SetEndOfFile() = 0;
+    [[nodiscard]] virtual bool SetEndOfFile() = 0;
 
     // The current position, for restoring after a failed write.
     virtual FileOffset Position() const = 0;
 
     // Releases the file. Further calls do nothing and return true.
-    virtual bool Close() = 0;
+    [[nodiscard]] virtual bool Close() = 0;
 };
 
 class AudioFileSystem {

@@ -200,13 +200,14 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
         return file->Close();
 
     // Undo a partial write: cut an append back to the old end, or put the old tag back.
+    // The save has failed whatever the undo achieves; it is as much as can be done.
     std::size_t restored = 0;
     if (file->SeekRelative(tagStart - file->Position())) {
         if (replacing)
-            file->Write(oldTag.data(), oldTag.size(), restored);
+            static_cast<void>(file->Write(oldTag.data(), oldTag.size(), restored));
         else
-            file->SetEndOfFile();
+            static_cast<void>(file->SetEndOfFile());
     }
-    file->Close();
+    static_cast<void>(file->Close());
     return false;
 }

@@ -79,8 +79,9 @@ public:
     // Hands the walk's place back to the handle as its position.
     void Leave()
     {
+        // Forward, so it cannot fail: a position past the end is allowed.
         if (m_offset > 0)
-            m_file.SeekRelative(static_cast<FileOffset>(m_offset));
+            static_cast<void>(m_file.SeekRelative(static_cast<FileOffset>(m_offset)));
         m_offset = 0;
         m_shown = 0;
     }
@@ -173,10 +174,11 @@ void SkipLeadingId3v2Tag(AudioFileHandle& file)
     std::size_t got = 0;
     if (!file.Read(header, sizeof header, got))
         return;  // the search that follows meets the same error and finds nothing
+    // Neither seek can fail: the first goes forward, the second back to the start.
     if (got == sizeof header && IsId3v2Header(header))
-        file.SeekRelative(Id3v2TotalSize(header) - static_cast<FileOffset>(got));
+        static_cast<void>(file.SeekRelative(Id3v2TotalSize(header) - static_cast<FileOffset>(got)));
     else
-        file.SeekRelative(-static_cast<FileOffset>(got));
+        static_cast<void>(file.SeekRelative(-static_cast<FileOffset>(got)));
 }
 
 // What a header says about its frame, in the scan's version and layer (those of the
@@ -313,8 +315,9 @@ void CountKeptFrames(FileWindow& window, const FrameMeasures& measures, WalkTota
 CMpegAudioFile::CMpegAudioFile(std::string fileName)
 {
     Reset();
+    // A constructor has no result to give: the record's validity bits tell.
     if (fileName != "")
-        Analyze(fileName);
+        static_cast<void>(Analyze(fileName));
 }
 
 void CMpegAudioFile::Reset()
@@ -378,7 +381,8 @@ bool CMpegAudioFile::Analyze(std::string fileName, AudioFileSystem& files)
     ScanFrames(*file);
     ReadTag(*file);
     m_strFileName = std::move(fileName);
-    file->Close();
+    // What was read stands whatever closing a file opened for reading says.
+    static_cast<void>(file->Close());
     return true;
 }
 

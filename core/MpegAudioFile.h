@@ -39,8 +39,8 @@ public:
 
     // Opens the file, walks its frames, reads its tag. True when the file could be
     // opened, whether or not anything was found in it; false leaves the record reset.
-    bool Analyze(std::string fileName);
-    bool Analyze(std::string fileName, AudioFileSystem& files);
+    [[nodiscard]] bool Analyze(std::string fileName);
+    [[nodiscard]] bool Analyze(std::string fileName, AudioFileSystem& files);
 
     // Writes the record's tag fields as the file's ID3v1 tag (replacing one that is
     // there, else appending), or with `remove` cuts the tag off. An empty name means
@@ -51,15 +51,15 @@ public:
     // file holds at the moment of the write, read under the write's exclusive open, so
     // two edits of different fields never undo each other. A comment takes 28 bytes
     // where the track (given, or else the file's) is not 0, else 30.
-    bool WriteTag(std::string fileName, bool remove);
-    bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files);
-    bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files,
+    [[nodiscard]] bool WriteTag(std::string fileName, bool remove);
+    [[nodiscard]] bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files);
+    [[nodiscard]] bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files,
                   const TagWriteOptions& options);
 
     // Searches from the current position (after skipping `skip` bytes when positive)
     // for the frame sync, trying at most the start and the 10000 positions after it.
     // On success `header` holds the word and the position is just past it.
-    static bool FindFrameHeader(AudioFileHandle& file, std::uint32_t& header,
+    [[nodiscard]] static bool FindFrameHeader(AudioFileHandle& file, std::uint32_t& header,
                                 std::int32_t skip);
 
     // Reverses `length` bytes in place: the four bytes of a header as read become the

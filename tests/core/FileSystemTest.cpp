@@ -246,7 +246,7 @@ TYPED_TEST(FileInterface, OpensForTagWritingCreateButAnalysisDoesNot)
     ASSERT_NE(created, nullptr);
     ASSERT_TRUE(created->SeekFromEnd(0));
     EXPECT_EQ(created->Position(), 0);
-    created->Close();
+    EXPECT_TRUE(created->Close());
     EXPECT_EQ(this->backend.Contents(missing), Bytes{});
 }
 
@@ -282,7 +282,7 @@ TYPED_TEST(FileInterface, AWriterSharesWithNobody)
         ASSERT_NE(writer, nullptr);
         EXPECT_EQ(files.OpenForTagWriting(path), nullptr);
         EXPECT_EQ(files.OpenForAnalysis(path), nullptr);
-        writer->Close();
+        EXPECT_TRUE(writer->Close());
         EXPECT_NE(files.OpenForAnalysis(path), nullptr);
     }
 }

@@ -368,8 +368,8 @@ TEST(Analyze, ClosesTheFileOnceAfterEveryAnalysis)
     memory.files["b.mp3"] = {};
     RecordingFileSystem fs(memory);
     CMpegAudioFile f("");
-    f.Analyze("a.mp3", fs);
-    f.Analyze("b.mp3", fs);
+    EXPECT_TRUE(f.Analyze("a.mp3", fs));
+    EXPECT_TRUE(f.Analyze("b.mp3", fs));  // empty: opened, no frames
     EXPECT_EQ(fs.calls.opens, 2);
     EXPECT_EQ(fs.calls.closes, 2);
 }

@@ -66,7 +66,7 @@ public:
         if (!m_fs.Fails(FileCall::Write, ++m_fs.calls.writes))
             return Noted(m_inner->Write(buffer, size, bytesWritten));
         // The disk takes the first bytes, then is full.
-        m_inner->Write(buffer, std::min(size, m_fs.WriteKeeps()), bytesWritten);
+        static_cast<void>(m_inner->Write(buffer, std::min(size, m_fs.WriteKeeps()), bytesWritten));
         return false;
     }
 
