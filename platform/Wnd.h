@@ -103,13 +103,21 @@ protected:
     void DestroyWindow();
 
 private:
+    // The native window hands the window system's messages to Dispatch.
+    friend class CDialogWindow;
+
     struct Message {
         UINT message = 0;
         WPARAM wParam = 0;
         LPARAM lParam = 0;
+        // Sent by the window system itself, in its own terms, rather than by SendMessage.
+        bool fromSystem = false;
     };
     LRESULT Dispatch(const Message& msg);
     LRESULT DefaultFor(const Message& msg);
+    // The default handling that is the same on every window system: WM_CLOSE as Cancel,
+    // WM_SETICON, WM_ICONERASEBKGND with a device context of this layer.
+    LRESULT CommonDefault(const Message& msg);
     void ApplyIcons();
     void EraseIconBackground(HDC dc);
 

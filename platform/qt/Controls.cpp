@@ -118,7 +118,7 @@ INT_PTR CFileDialog::DoModal()
     request.fileName = m_strFileName;
     request.flags = m_dwFlags;
     request.title = m_bOpenFileDialog ? "Open" : "Save As";
-    request.nameFilters = ToNameFilters(m_strFilter);
+    request.filter = m_strFilter;
     HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : nullptr;
     CQtPrompts fallback;
     std::string path;

@@ -2,6 +2,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "Controls.h"
+
 #include "QtHost.h"
 #include "QtPrompts.h"
 #include "Resources.h"
@@ -77,7 +79,7 @@ bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request,
     if (!mustExist && request.openFileDialog)
         dialog.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filters;
-    for (const std::string& filter : request.nameFilters)
+    for (const std::string& filter : CFileDialog::ToNameFilters(request.filter))
         filters << BytesToText(filter, TextForm::Ansi);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);

@@ -151,8 +151,7 @@ TEST_F(TagToolDlgTest, BrowseAsksForMp3FilesFirstAndAcceptsAnyName)
     EXPECT_EQ(request.defaultExt, "mp3");
     EXPECT_EQ(request.fileName, "");
     EXPECT_EQ(request.flags, OFN_HIDEREADONLY);  // no must-exist check
-    EXPECT_EQ(request.nameFilters,
-              (std::vector<std::string>{"MP3's (*.mp3)", "All Files (*)"}));
+    EXPECT_EQ(request.filter, "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||");
 }
 
 TEST_F(TagToolDlgTest, CancelledBrowseChangesNothing)
