@@ -57,6 +57,8 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         RemovePropA(window, kOriginalProc);
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        if (host != nullptr)
+            host->OnDestroyed();
         return CallWindowProcA(original, window, message, wParam, lParam);
     }
     if (host == nullptr)
@@ -120,6 +122,20 @@ void Destroy(Hwnd window)
 void Hide(Hwnd window)
 {
     ShowWindow(window, SW_HIDE);
+}
+
+void Show(Hwnd window)
+{
+    ShowWindow(window, SW_SHOW);
+}
+
+void RunMessageLoop()
+{
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
 }
 
 std::intptr_t CallDefault(Hwnd window, unsigned message, std::uintptr_t wParam,
@@ -298,14 +314,14 @@ int ComboCount(Hwnd combo)
     return static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
 }
 
-void* ShowWaitCursor()
+void ShowWaitCursor()
 {
-    return SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 }
 
-void RestoreCursor(void* previous)
+void ShowArrowCursor()
 {
-    SetCursor(static_cast<HCURSOR>(previous));
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }
 
 int ShowMessageBox(Hwnd parent, const std::string& text, const std::string& caption,

@@ -30,6 +30,8 @@ public:
     // Every later message of the window; CallDefault gives the dialog's own handling.
     virtual std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam,
                                     std::intptr_t lParam) = 0;
+    // WM_NCDESTROY: the window is gone.
+    virtual void OnDestroyed() = 0;
 };
 
 // Starts the common controls; once per process.
@@ -45,6 +47,9 @@ Hwnd CreateModeless(const std::vector<std::uint16_t>& dialogTemplate, Hwnd owner
 void EndModal(Hwnd window, std::intptr_t result);
 void Destroy(Hwnd window);
 void Hide(Hwnd window);
+void Show(Hwnd window);
+// Runs the thread's message loop until WM_QUIT.
+void RunMessageLoop();
 std::intptr_t CallDefault(Hwnd window, unsigned message, std::uintptr_t wParam,
                           std::intptr_t lParam);
 
@@ -93,9 +98,9 @@ int ComboSetSelection(Hwnd combo, int index);
 int ComboSelection(Hwnd combo);
 int ComboCount(Hwnd combo);
 
-// Shows the wait cursor; RestoreCursor puts back what it returned.
-void* ShowWaitCursor();
-void RestoreCursor(void* previous);
+// The wait cursor, then the arrow again.
+void ShowWaitCursor();
+void ShowArrowCursor();
 
 int ShowMessageBox(Hwnd parent, const std::string& text, const std::string& caption,
                    unsigned type);
