@@ -72,6 +72,8 @@ bool CDialogWindow::LoadSystemMenu(CMenu& menu, bool revert)
 bool CDialogWindow::OnInitDialog(native::Hwnd window)
 {
     m_hWnd = window;
+    if (m_bModal)
+        native::MarkModal(window);
     return m_onInit ? m_onInit() : true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "NativeStyles.h"
+#include "Win32Host.h"
 
 namespace nativestyle {
 
@@ -56,6 +57,7 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         // The window is going: give it back its own procedure and forget the host.
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         RemovePropA(window, kOriginalProc);
+        RemovePropA(window, kAfxModalProperty);
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         if (host != nullptr)
             host->OnDestroyed();
@@ -122,6 +124,11 @@ void Destroy(Hwnd window)
 void Hide(Hwnd window)
 {
     ShowWindow(window, SW_HIDE);
+}
+
+void MarkModal(Hwnd window)
+{
+    SetPropA(window, kAfxModalProperty, reinterpret_cast<HANDLE>(1));
 }
 
 void Show(Hwnd window)

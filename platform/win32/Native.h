@@ -48,6 +48,8 @@ void EndModal(Hwnd window, std::intptr_t result);
 void Destroy(Hwnd window);
 void Hide(Hwnd window);
 void Show(Hwnd window);
+// Marks the window as a modal dialog (kAfxModalProperty).
+void MarkModal(Hwnd window);
 // Runs the thread's message loop until WM_QUIT.
 void RunMessageLoop();
 std::intptr_t CallDefault(Hwnd window, unsigned message, std::uintptr_t wParam,

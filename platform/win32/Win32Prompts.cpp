@@ -24,8 +24,8 @@ bool CWin32Prompts::ChooseFile(HWND parent, const FileDialogRequest& request, st
 
 std::string AfxToOpenFileNameFilter(const std::string& filter)
 {
-    // "Desc|patterns|...||" becomes "Desc\0patterns\0...\0\0": every bar a zero. The
-    // string's own terminator then ends the list a second time, as the system asks.
+    // "Desc|patterns|...||" becomes "Desc\0patterns\0...\0\0": every bar a zero, so the
+    // closing pair of bars is the pair of zeros that ends the list.
     std::string list = filter;
     for (char& c : list) {
         if (c == '|')
