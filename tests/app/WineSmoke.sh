@@ -1,7 +1,8 @@
 #!/bin/sh
 # The real quorvane.exe under Wine on a virtual X display (Xvfb), in a Wine desktop of
 # its own that draws on X (the test prefix's default is the null display driver): its
-# window must appear. A second program in the same desktop looks for it by its title.
+# window must appear, close with its close box, and the program then end. A helper
+# started in that desktop starts the program, finds the window by its title and closes it.
 #   WineSmoke.sh WINE quorvane.exe quorvane_find_window.exe
 set -u
 wine=$1 program=$2 finder=$3
@@ -10,19 +11,17 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
   exit 0
 fi
 export WINEDEBUG=-all
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-smoke.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 desktop="/desktop=quorvane-smoke-$$,640x480,x11"
-cat >"${TMPDIR:-/tmp}/quorvane-smoke-$$.sh" <<SCRIPT
-"$wine" explorer $desktop "$program" & pid=\$!
-"$wine" explorer $desktop "$finder" Quorvane
-kill \$pid 2>/dev/null
-wait \$pid 2>/dev/null
+cat >"$work/smoke.sh" <<SCRIPT
+"$wine" explorer $desktop "$finder" "$program" Quorvane >"$work/finder.log" 2>&1 </dev/null
 SCRIPT
 # xvfb-run -a can lose the race for a display number to another server starting at the
 # same moment; a second start settles that.
 for attempt in 1 2; do
-  output=$(xvfb-run -a sh "${TMPDIR:-/tmp}/quorvane-smoke-$$.sh" 2>&1)
-  case $output in *found*) break ;; esac
+  xvfb-run -a sh "$work/smoke.sh" >"$work/xvfb.log" 2>&1 </dev/null
+  grep -q ended "$work/finder.log" 2>/dev/null && break
 done
-rm -f "${TMPDIR:-/tmp}/quorvane-smoke-$$.sh"
-echo "$output"
-case $output in *found*) exit 0 ;; *) exit 1 ;; esac
+cat "$work/finder.log" "$work/xvfb.log" 2>/dev/null
+grep -q ended "$work/finder.log"
