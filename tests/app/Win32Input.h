@@ -8,6 +8,7 @@
 #include <vector>
 
 struct HWND__;
+struct HDROP__;
 
 namespace win32test {
 
@@ -74,6 +75,13 @@ std::string FontFace(Hwnd window);
 bool IsMinimized(Hwnd window);
 // Invalidates the whole window and has it painted at once (WM_PAINT from the system).
 void Repaint(Hwnd window);
+
+// Writes what the screen shows of the window, its frame included, as a 24-bit BMP file.
+bool SaveWindowPicture(Hwnd window, const std::string& path);
+
+// The files of a drop, as the shell hands them to a window (an HDROP of the "A" form);
+// release it with DragFinish.
+HDROP__* MakeDrop(const std::vector<std::string>& files);
 
 // A thread timer whose ticks arrive through the thread's message loop, whichever runs.
 class Timer {

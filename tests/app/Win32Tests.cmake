@@ -23,3 +23,9 @@ add_test(NAME app.ProgramShowsItsWindowUnderWine
           $<TARGET_FILE:quorvane> $<TARGET_FILE:quorvane_find_window>)
 set_tests_properties(app.ProgramShowsItsWindowUnderWine PROPERTIES
   LABELS app SKIP_REGULAR_EXPRESSION "xvfb-run is not installed")
+
+# The tool that draws the dialog for docs/screenshot-windows.png
+# (scripts/screenshot-windows runs it).
+add_executable(quorvane_screenshot Win32ScreenshotMain.cpp Win32Input.cpp)
+target_include_directories(quorvane_screenshot PRIVATE ${QUORVANE_PLATFORM_WIN32_HOST})
+target_link_libraries(quorvane_screenshot PRIVATE quorvane_app user32 gdi32)
