@@ -14,6 +14,7 @@
 
 #ifdef _WIN32
 #include "Win32Host.h"
+#include "Win32Input.h"
 #else
 #include <QTest>
 #endif
@@ -415,6 +416,21 @@ TEST_F(TagToolDlgTest, TagEditsTakeOnlyCharactersOfTheCodePage)
     EXPECT_EQ(main.dlg.m_strTitle, "Caf\xE9 \x80");
 }
 
+TEST_F(TagToolDlgTest, TypedCodePageBytesReachTheMembersUnconverted)
+{
+    // The "A" functions throughout: what a person types arrives as bytes of the active
+    // code page, and the members hold those bytes.
+    QUORVANE_WIN32_ONLY();
+#ifdef _WIN32
+    if (win32test::ActiveCodePage() != 1252)
+        GTEST_SKIP() << "the active code page is " << win32test::ActiveCodePage();
+    main.TypeInto(IDC_TITLE, "Caf\xE9 \x80");
+    EXPECT_EQ(main.Text(IDC_TITLE), "Caf\xE9 \x80");
+    ASSERT_TRUE(main.dlg.UpdateData(TRUE));
+    EXPECT_EQ(main.dlg.m_strTitle, "Caf\xE9 \x80");
+#endif
+}
+
 TEST_F(TagToolDlgTest, EscAndTheCloseBoxCloseAtOnceWithoutAnExchange)
 {
     struct CloseCase {
@@ -483,3 +499,25 @@ TEST(TagToolDlgModalTest, AnAnswerThatLeavesTheDialogOpenFailsTheTestInsteadOfHa
 }
 
 }  // namespace
+
+#ifdef _WIN32
+namespace {
+
+TEST(DroppedFilesTest, DragQueryFileGivesTheCountTheLengthsAndTheNamesAsBytes)
+{
+    const std::vector<std::string> files = {"C:\\music\\caf\xE9.mp3", "D:\\b.mp3"};
+    HDROP drop = win32test::MakeDrop(files);
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFile(drop, 0, nullptr, 0), files[0].size());
+    char name[64] = {};
+    EXPECT_EQ(DragQueryFile(drop, 0, name, sizeof(name)), files[0].size());
+    EXPECT_EQ(std::string(name), files[0]);
+    // A buffer too small takes what fits and a terminating zero.
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(DragQueryFile(drop, 1, small, sizeof(small)), 3u);
+    EXPECT_EQ(std::string(small), "D:\\");
+    DragFinish(drop);
+}
+
+}  // namespace
+#endif

@@ -364,6 +364,11 @@ std::string LoadStringResource(int id)
     return std::string(text, static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
+unsigned ActiveCodePage()
+{
+    return GetACP();
+}
+
 std::string FontFace(Hwnd window)
 {
     const auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));

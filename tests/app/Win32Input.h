@@ -69,6 +69,7 @@ std::vector<MenuItem> SystemMenu(Hwnd window);
 bool ChooseFromSystemMenu(Hwnd window, const std::string& prefix);
 
 std::string LoadStringResource(int id);
+unsigned ActiveCodePage();
 // The face name of the font the window's controls are drawn in (WM_GETFONT).
 std::string FontFace(Hwnd window);
 
