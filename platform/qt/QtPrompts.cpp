@@ -3,7 +3,6 @@
 #include <QMessageBox>
 
 #include "Controls.h"
-
 #include "QtHost.h"
 #include "QtPrompts.h"
 #include "Resources.h"
