@@ -74,7 +74,10 @@ fixtures::Bytes AudioFile(int frames, const fixtures::TagFields* tag)
 
 MainDialog::MainDialog()
 {
-    dlg.Create();
+    // Under Wine a window needs a display driver: the null one (HKCU\Software\Wine\Drivers,
+    // Graphics = null, read when the wineserver starts) or an X display.
+    if (!dlg.Create())
+        ADD_FAILURE() << "the window system made no dialog (no display driver?)";
 }
 
 MainDialog::~MainDialog() = default;
