@@ -1,9 +1,9 @@
 # Settings of the Windows cross build (cmake/mingw-w64-x86_64.cmake), read before any
 # target is made.
 
-# Not part of the Windows build: the Qt dialog and its layer (Debian ships no Qt for
-# MinGW), the benchmarks, and the sanitizers (MinGW's GCC has no ASan or UBSan runtime).
-set(QUORVANE_GUI OFF)
+# Not part of the Windows build: the benchmarks, and the sanitizers (MinGW's GCC has no
+# ASan or UBSan runtime). The dialog program is built on the Win32 implementation of the
+# platform layer (platform/win32/).
 set(QUORVANE_BENCH OFF)
 if(QUORVANE_SANITIZE OR QUORVANE_FUZZ)
   message(FATAL_ERROR "The Windows build has no sanitizers or fuzzer; configure it without "

@@ -40,7 +40,8 @@ public:
 
     // The filter string as Qt's file dialog takes it, in the order given: "MP3's (*.mp3)".
     // "*.*" means every file on Windows; here that is "*", since Qt matches "*.*" only
-    // against names with a dot.
+    // against names with a dot. Defined by the Qt implementation only; the Win32 one
+    // hands the string to GetOpenFileNameA in its double-NUL form.
     static std::vector<std::string> ToNameFilters(const std::string& filter);
 
 private:

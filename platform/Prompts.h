@@ -15,10 +15,9 @@ struct FileDialogRequest {
     std::string fileName;     // proposed name, may be empty
     DWORD flags = 0;          // OFN_ flags
     std::string title;        // caption of the dialog
-    // The filter string turned into Qt's "Description (patterns)" form, in the order given.
-    std::vector<std::string> nameFilters;
-    // Each filter's description as the program wrote it, "All Files (*.*)": what is shown.
-    std::vector<std::string> filterDescriptions;
+    // Pairs of description and patterns, each ended by '|', the list ended by "||", as
+    // the program gave them; each implementation turns it into its dialog's own form.
+    std::string filter;
 };
 
 class CPrompts {

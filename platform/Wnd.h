@@ -31,12 +31,25 @@ public:
         std::string text;  // a tab separates the shortcut shown on the right
     };
 
+    // The window system's menu behind this one, where it has one of its own: each item
+    // appended here is appended there as well.
+    class Native {
+    public:
+        virtual ~Native() = default;
+        virtual BOOL Append(const Item& item) = 0;
+    };
+
     BOOL AppendMenu(UINT flags, UINT id = 0, const std::string& text = std::string());
     const std::vector<Item>& Items() const { return m_items; }
     void RemoveAll() { m_items.clear(); }
+    // Takes `items` as what the menu holds already, without appending them to the
+    // window system's menu.
+    void Assign(std::vector<Item> items) { m_items = std::move(items); }
+    void AttachNative(Native* native) { m_pNative = native; }
 
 private:
     std::vector<Item> m_items;
+    Native* m_pNative = nullptr;
 };
 
 class CWnd : public CCmdTarget {
@@ -103,13 +116,21 @@ protected:
     void DestroyWindow();
 
 private:
+    // The native window hands the window system's messages to Dispatch.
+    friend class CDialogWindow;
+
     struct Message {
         UINT message = 0;
         WPARAM wParam = 0;
         LPARAM lParam = 0;
+        // Sent by the window system itself, in its own terms, rather than by SendMessage.
+        bool fromSystem = false;
     };
     LRESULT Dispatch(const Message& msg);
     LRESULT DefaultFor(const Message& msg);
+    // The default handling that is the same on every window system: WM_CLOSE as Cancel,
+    // WM_SETICON, WM_ICONERASEBKGND with a device context of this layer.
+    LRESULT CommonDefault(const Message& msg);
     void ApplyIcons();
     void EraseIconBackground(HDC dc);
 

@@ -92,8 +92,8 @@ std::string DescriptionOnly(const std::string& description)
     return description;
 }
 
-// The descriptions of the filter string, as written: the user reads "All Files (*.*)"
-// where Qt matches "*".
+}  // namespace
+
 std::vector<std::string> FilterDescriptions(const std::string& filter)
 {
     std::vector<std::string> descriptions;
@@ -102,8 +102,6 @@ std::vector<std::string> FilterDescriptions(const std::string& filter)
         descriptions.push_back(parts[i]);
     return descriptions;
 }
-
-}  // namespace
 
 std::vector<std::string> CFileDialog::ToNameFilters(const std::string& filter)
 {
@@ -129,8 +127,7 @@ INT_PTR CFileDialog::DoModal()
     request.fileName = m_strFileName;
     request.flags = m_dwFlags;
     request.title = m_bOpenFileDialog ? "Open" : "Save As";
-    request.nameFilters = ToNameFilters(m_strFilter);
-    request.filterDescriptions = FilterDescriptions(m_strFilter);
+    request.filter = m_strFilter;
     HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : nullptr;
     CQtPrompts fallback;
     std::string path;

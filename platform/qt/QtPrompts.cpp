@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTreeView>
 
+#include "Controls.h"
 #include "QtHost.h"
 #include "QtPrompts.h"
 #include "Resources.h"
@@ -72,15 +73,17 @@ QString PatternsOf(const QString& nameFilter)
 // (*.*) (*)" reads as the program wrote it and still matches names without a dot.
 QStringList NameFilters(const FileDialogRequest& request, bool& ownDescriptions)
 {
+    const std::vector<std::string> nameFilters = CFileDialog::ToNameFilters(request.filter);
+    const std::vector<std::string> descriptions = FilterDescriptions(request.filter);
     QStringList filters;
-    ownDescriptions = request.filterDescriptions.size() == request.nameFilters.size();
-    for (std::size_t i = 0; i < request.nameFilters.size(); ++i) {
-        const QString filter = BytesToText(request.nameFilters[i], TextForm::Ansi);
+    ownDescriptions = descriptions.size() == nameFilters.size();
+    for (std::size_t i = 0; i < nameFilters.size(); ++i) {
+        const QString filter = BytesToText(nameFilters[i], TextForm::Ansi);
         if (!ownDescriptions) {
             filters << filter;
             continue;
         }
-        filters << BytesToText(request.filterDescriptions[i], TextForm::Ansi) +
+        filters << BytesToText(descriptions[i], TextForm::Ansi) +
                        QStringLiteral(" (") + PatternsOf(filter) + QLatin1Char(')');
     }
     return filters;

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The one pointer to the application object, set by its constructor.
-CWinApp* s_pApp = nullptr;
-
 std::string ExecutableName()
 {
     // Qt's default application name is the executable's file name.
@@ -20,44 +17,6 @@ std::string ExecutableName()
 }
 
 }  // namespace
-
-CWinApp::CWinApp(const char* appName)
-{
-    if (appName != nullptr)
-        m_strAppName = appName;
-    if (s_pApp == nullptr)
-        s_pApp = this;
-}
-
-CWinApp::~CWinApp()
-{
-    if (s_pApp == this)
-        s_pApp = nullptr;
-}
-
-BOOL CWinApp::InitInstance()
-{
-    return TRUE;
-}
-
-int CWinApp::ExitInstance()
-{
-    return 0;
-}
-
-void CWinApp::OnHelp()
-{
-}
-
-BOOL CWinApp::Enable3dControls()
-{
-    return TRUE;
-}
-
-HICON CWinApp::LoadIcon(UINT id) const
-{
-    return AfxGetResources().FindIcon(static_cast<int>(id));
-}
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) const
 {
@@ -78,11 +37,6 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info) const
         info.m_strFileName = QFile::encodeName(argument).toStdString();
         return;
     }
-}
-
-CWinApp* AfxGetApp()
-{
-    return s_pApp;
 }
 
 void AfxNameApplication(CWinApp& app)
@@ -118,10 +72,6 @@ CWinAppHost::CWinAppHost(int& argc, char* argv[])
 
 CWinAppHost::~CWinAppHost() = default;
 
-void AfxEnableControlContainer()
-{
-}
-
 int AfxMessageBox(const std::string& text, UINT type)
 {
     const CWinApp* app = AfxGetApp();
@@ -130,12 +80,6 @@ int AfxMessageBox(const std::string& text, UINT type)
     CQtPrompts fallback;
     return AfxGetPrompts(fallback).MessageBox(AfxGetHwnd(QApplication::activeWindow()), text,
                                               caption, type);
-}
-
-std::string AfxLoadString(UINT id)
-{
-    const char* text = AfxGetResources().FindString(static_cast<int>(id));
-    return text != nullptr ? std::string(text) : std::string();
 }
 
 CPrompts& AfxGetPrompts(CQtPrompts& fallback)

@@ -4,21 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
+#ifndef _WIN32
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
-#include <QTimer>
+
+#include "QtHost.h"
+#else
+#include "Win32Input.h"
+#endif
 
 #include "DialogHarness.h"
-#include "QtHost.h"
 #include "Resource.h"
 #include "Resources.h"
 #include "TagToolApp.h"
@@ -28,49 +32,7 @@ using namespace apptest;
 
 namespace {
 
-// Watches for a modal dialog; each one that shows is recorded (caption and the texts of
-// its labels) and then handed to `answer`, which closes it.
-class ModalWatcher {
-public:
-    struct Seen {
-        QString caption;
-        QStringList labels;
-        QSize size;
-    };
-
-    explicit ModalWatcher(std::function<void(QWidget*)> answer) : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
-        m_timer.start();
-    }
-
-    std::vector<Seen> seen;
-
-private:
-    void Look()
-    {
-        QWidget* window = QApplication::activeModalWidget();
-        if (window == nullptr || !window->isVisible() || window == m_last)
-            return;
-        m_last = window;
-        Seen s{window->windowTitle(), {}, window->size()};
-        for (const QLabel* label : window->findChildren<QLabel*>())
-            s.labels << label->text();
-        seen.push_back(s);
-        m_answer(window);
-    }
-
-    std::function<void(QWidget*)> m_answer;
-    QTimer m_timer;
-    QWidget* m_last = nullptr;
-};
-
-void ClickOk(QWidget* window)
-{
-    QTest::mouseClick(static_cast<QPushButton*>(AfxFindControl(window, IDOK)), Qt::LeftButton);
-}
-
+#ifndef _WIN32
 std::vector<std::string> MenuTexts(const QMenu* menu)
 {
     std::vector<std::string> texts;
@@ -99,6 +61,36 @@ void ActivateWindow(MainDialog& main)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
+#endif
+
+// The items of the dialog's system menu as the window system shows them.
+std::vector<CMenu::Item> ShownSystemMenu(MainDialog& main)
+{
+#ifdef _WIN32
+    std::vector<CMenu::Item> items;
+    for (const win32test::MenuItem& item : win32test::SystemMenu(main.Window()))
+        items.push_back({item.flags, item.id, item.text});
+    return items;
+#else
+    return main.dlg.GetSystemMenu(FALSE)->Items();
+#endif
+}
+
+// Opens the system menu as a person does and chooses its last item, the About command.
+void ChooseAboutFromTheSystemMenu(MainDialog& main)
+{
+#ifdef _WIN32
+    ASSERT_TRUE(win32test::ChooseFromSystemMenu(main.Window(), "&About Quorvane"));
+#else
+    RightClick(AfxGetWidget(main.dlg.GetSafeHwnd()), QPoint(3, 3));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* about = menu->actions().back();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
+    // The command arrives once the menu has closed.
+    QCoreApplication::sendPostedEvents();
+#endif
+}
 
 class AppStartupTest : public ::testing::Test {
 protected:
@@ -109,15 +101,26 @@ protected:
 TEST_F(AppStartupTest, SystemMenuEndsWithASeparatorAndTheAboutCommand)
 {
     MainDialog main;
-    const std::vector<CMenu::Item>& items = main.dlg.GetSystemMenu(FALSE)->Items();
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].id, SC_CLOSE);
-    EXPECT_EQ(items[1].flags, MF_SEPARATOR);
-    EXPECT_EQ(items[2].flags, MF_STRING);
-    EXPECT_EQ(items[2].id, 16u);
-    EXPECT_EQ(items[2].text, "&About Quorvane...");
+    const std::vector<CMenu::Item> items = ShownSystemMenu(main);
+    ASSERT_GE(items.size(), 3u);
+    const std::size_t n = items.size();
+    EXPECT_EQ(items[n - 2].flags, MF_SEPARATOR);
+    EXPECT_EQ(items[n - 1].flags, MF_STRING);
+    EXPECT_EQ(items[n - 1].id, 16u);
+    EXPECT_EQ(items[n - 1].text, "&About Quorvane...");
+    // After the entries the system provides, Close among them.
+    bool close = false;
+    for (std::size_t i = 0; i + 2 < n; ++i)
+        close = close || (items[i].id & 0xFFF0) == SC_CLOSE;
+    EXPECT_TRUE(close);
+#ifndef _WIN32
+    // The layer's own menu: a dialog that can neither be sized nor minimized has Close only.
+    EXPECT_EQ(n, 3u);
+#endif
 }
 
+#ifndef _WIN32
+// On Win32 the system menu is the window system's own, opened by it.
 TEST_F(AppStartupTest, RightClickOnTheBackgroundAndAltSpaceShowTheSystemMenu)
 {
     struct OpenCase {
@@ -151,6 +154,7 @@ TEST_F(AppStartupTest, RightClickOnTheBackgroundAndAltSpaceShowTheSystemMenu)
         menu->close();
     }
 }
+#endif
 
 TEST_F(AppStartupTest, AboutCommandFromTheMenuOpensTheAboutBoxAndLeavesTheDialogAsItWas)
 {
@@ -159,21 +163,18 @@ TEST_F(AppStartupTest, AboutCommandFromTheMenuOpensTheAboutBoxAndLeavesTheDialog
     const std::vector<std::string> before = main.Snapshot();
     ModalWatcher watcher(ClickOk);
 
-    RightClick(AfxGetWidget(main.dlg.GetSafeHwnd()), QPoint(3, 3));
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    QAction* about = menu->actions().back();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
-    // The command arrives once the menu has closed.
-    QCoreApplication::sendPostedEvents();
+    ChooseAboutFromTheSystemMenu(main);
 
     ASSERT_EQ(watcher.seen.size(), 1u);
     const ModalWatcher::Seen& box = watcher.seen[0];
     EXPECT_EQ(box.caption, "About Quorvane");
-    EXPECT_TRUE(box.labels.contains("Quorvane Version 1.0"));
-    const QRect units =
-        DialogUnitsToPixels(AfxGetWidget(main.dlg.GetSafeHwnd())->font(), 0, 0, 235, 55);
-    EXPECT_EQ(box.size, units.size());
+    EXPECT_NE(std::find(box.labels.begin(), box.labels.end(), "Quorvane Version 1.0"),
+              box.labels.end());
+    int width = 0;
+    int height = 0;
+    DialogUnitsOf(main.Window(), 235, 55, width, height);
+    EXPECT_EQ(box.width, width);
+    EXPECT_EQ(box.height, height);
     EXPECT_TRUE(main.dlg.IsWindowVisible());
     EXPECT_EQ(main.Snapshot(), before);
 }
@@ -190,7 +191,7 @@ TEST_F(AppStartupTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox)
         MainDialog main;
         ModalWatcher watcher(ClickOk);
         main.dlg.SendMessage(WM_SYSCOMMAND, c.id);
-        QCoreApplication::processEvents();
+        ProcessPendingEvents();
         EXPECT_EQ(watcher.seen.size(), c.opensAbout ? 1u : 0u);
         EXPECT_TRUE(main.dlg.IsWindowVisible());
     }
@@ -200,6 +201,7 @@ TEST_F(AppStartupTest, CloseCommandStillClosesTheDialog)
 {
     MainDialog main;
     main.dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    ProcessPendingEvents();
     EXPECT_FALSE(main.dlg.IsWindowVisible());
     EXPECT_EQ(main.dlg.GetResult(), IDCANCEL);
 }
@@ -211,9 +213,27 @@ TEST_F(AppStartupTest, WindowIconsAreTheProgramIconInBothSizes)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(main.dlg.GetIcon(TRUE), icon);
     EXPECT_EQ(main.dlg.GetIcon(FALSE), icon);
+#ifdef _WIN32
+    // WM_SETICON gave the window the 32 and the 16 pixel images of icon 128, and the
+    // system's own WM_QUERYDRAGICON reaches the dialog's handler.
+    void* const big = win32test::ProgramIcon(IDR_MAINFRAME, 32);
+    void* const small = win32test::ProgramIcon(IDR_MAINFRAME, 16);
+    EXPECT_EQ(win32test::WindowIcon(main.Window(), true), big);
+    EXPECT_EQ(win32test::WindowIcon(main.Window(), false), small);
+    int width = 0;
+    int height = 0;
+    win32test::IconSize(big, width, height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 32);
+    win32test::IconSize(small, width, height);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(win32test::QueryDragIcon(main.Window()), big);
+#else
     const QIcon shown = AfxGetWidget(main.dlg.GetSafeHwnd())->windowIcon();
     EXPECT_EQ(shown.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
     EXPECT_EQ(reinterpret_cast<HICON>(main.dlg.SendMessage(WM_QUERYDRAGICON)), icon);
+#endif
 }
 
 TEST_F(AppStartupTest, WithoutTheAboutStringTheMenuGetsNothingAndTheIconsAreStillSet)
@@ -229,14 +249,21 @@ TEST_F(AppStartupTest, WithoutTheAboutStringTheMenuGetsNothingAndTheIconsAreStil
         AfxGetApp()->SetResources(table);
         MainDialog main;
         AfxGetApp()->SetResources(nullptr);
-        const std::vector<CMenu::Item>& items = main.dlg.GetSystemMenu(FALSE)->Items();
+        const std::vector<CMenu::Item> items = ShownSystemMenu(main);
+        ASSERT_FALSE(items.empty());
+        EXPECT_NE(items.back().flags, MF_SEPARATOR);
+        for (const CMenu::Item& item : items)
+            EXPECT_NE(item.id, 16u) << item.text;
+#ifndef _WIN32
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].id, SC_CLOSE);
+#endif
         EXPECT_NE(main.dlg.GetIcon(TRUE), nullptr);
         EXPECT_NE(main.dlg.GetIcon(FALSE), nullptr);
     }
 }
 
+#ifndef _WIN32
 // The minimized dialog as it paints itself, without its controls.
 QImage PaintMinimized(MainDialog& main, QSize client)
 {
@@ -273,12 +300,16 @@ TEST_F(AppStartupTest, MinimizedDialogDrawsItsIconCentred)
     }
 }
 
+#endif
+
 TEST_F(AppStartupTest, HelpKeyDoesNoHarm)
 {
     MainDialog main;
+#ifndef _WIN32
     ActivateWindow(main);
+#endif
     const std::vector<std::string> before = main.Snapshot();
-    QTest::keyClick(main.Edit(IDC_FILE_PATH), Qt::Key_F1);
+    main.Press(IDC_FILE_PATH, Key::F1);
     EXPECT_TRUE(main.dlg.IsWindowVisible());
     EXPECT_EQ(main.Snapshot(), before);
     EXPECT_TRUE(prompts.messages.empty());
@@ -288,12 +319,12 @@ TEST_F(AppStartupTest, InitInstanceRunsTheDialogAndEndsWhenItClosesByAnyMeans)
 {
     struct CloseCase {
         const char* name;
-        void (*close)(QWidget* window);
+        void (*close)(HWND window);
     };
     const CloseCase cases[] = {
         {"OK", ClickOk},
-        {"Esc", [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); }},
-        {"close box", [](QWidget* window) { window->close(); }},
+        {"Esc", [](HWND window) { PressKeyIn(window, Key::Escape); }},
+        {"close box", ClickCloseBox},
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,9 +333,65 @@ TEST_F(AppStartupTest, InitInstanceRunsTheDialogAndEndsWhenItClosesByAnyMeans)
         ASSERT_EQ(watcher.seen.size(), 1u);
         EXPECT_EQ(watcher.seen[0].caption, "Quorvane");
         EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
-        for (const QWidget* window : QApplication::topLevelWidgets())
-            EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
+        ProcessPendingEvents();
+        EXPECT_EQ(VisibleTopLevelWindows(), std::vector<std::string>());
     }
 }
+
+#ifdef _WIN32
+TEST_F(AppStartupTest, ResourceScriptHoldsTheTablesStringAndBothIconImages)
+{
+    EXPECT_EQ(win32test::LoadStringResource(IDS_ABOUTBOX), AfxLoadString(IDS_ABOUTBOX));
+    for (const int size : {32, 16}) {
+        SCOPED_TRACE(size);
+        int width = 0;
+        int height = 0;
+        win32test::IconSize(win32test::ProgramIcon(IDR_MAINFRAME, size), width, height);
+        EXPECT_EQ(width, size);
+        EXPECT_EQ(height, size);
+    }
+}
+
+TEST_F(AppStartupTest, GenreBoxIsADropDownListOfTheTemplatesHeight)
+{
+    MainDialog main;
+    HWND combo = main.dlg.GetDlgItem(IDC_GENRE);
+    EXPECT_TRUE(win32test::IsDropDownList(combo));
+    int width = 0;
+    int height = 0;
+    DialogUnitsOf(main.Window(), 57, 67, width, height);
+    // The template's height is the open list's, box included; the system may shorten
+    // the list to whole items (Wine does).
+    const int dropped = win32test::ComboDroppedHeight(combo);
+    EXPECT_LE(dropped, height);
+    EXPECT_GE(dropped, height - win32test::ComboFieldHeight(combo) -
+                           win32test::ComboItemHeight(combo));
+}
+
+TEST_F(AppStartupTest, DialogsAreInTheTemplatesFont)
+{
+    MainDialog main;
+    EXPECT_EQ(win32test::FontFace(main.Window()), "MS Sans Serif");
+    // The system's base units for that font: 6 x 13 pixels at 96 dots per inch.
+    int width = 0;
+    int height = 0;
+    DialogUnitsOf(main.Window(), 4, 8, width, height);
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(height, 13);
+}
+
+TEST_F(AppStartupTest, MinimizedDialogAnswersThePaintAndDragIconMessages)
+{
+    MainDialog main;
+    win32test::SystemCommand(main.Window(), SC_MINIMIZE);
+    ASSERT_TRUE(win32test::IsMinimized(main.Window()));
+    EXPECT_TRUE(main.dlg.IsIconic());
+    win32test::Repaint(main.Window());
+    EXPECT_EQ(win32test::QueryDragIcon(main.Window()),
+              win32test::ProgramIcon(IDR_MAINFRAME, 32));
+    win32test::SystemCommand(main.Window(), SC_RESTORE);
+    EXPECT_FALSE(main.dlg.IsIconic());
+}
+#endif
 
 }  // namespace

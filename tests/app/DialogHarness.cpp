@@ -1,8 +1,6 @@
 #include "DialogHarness.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QTest>
+#include <gtest/gtest.h>
 
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
@@ -76,73 +74,13 @@ fixtures::Bytes AudioFile(int frames, const fixtures::TagFields* tag)
 
 MainDialog::MainDialog()
 {
-    dlg.Create();
+    // Under Wine a window needs a display driver: the null one (HKCU\Software\Wine\Drivers,
+    // Graphics = null, read when the wineserver starts) or an X display.
+    if (!dlg.Create())
+        ADD_FAILURE() << "the window system made no dialog (no display driver?)";
 }
 
 MainDialog::~MainDialog() = default;
-
-QLineEdit* MainDialog::Edit(int id) const
-{
-    return qobject_cast<QLineEdit*>(AfxGetWidget(dlg.GetDlgItem(id)));
-}
-
-QPlainTextEdit* MainDialog::Info() const
-{
-    return qobject_cast<QPlainTextEdit*>(AfxGetWidget(dlg.GetDlgItem(IDC_INFO)));
-}
-
-QComboBox* MainDialog::Genre() const
-{
-    return qobject_cast<QComboBox*>(AfxGetWidget(dlg.GetDlgItem(IDC_GENRE)));
-}
-
-QPushButton* MainDialog::Button(int id) const
-{
-    return qobject_cast<QPushButton*>(AfxGetWidget(dlg.GetDlgItem(id)));
-}
-
-std::string MainDialog::InfoText() const
-{
-    QString text = Info()->toPlainText();
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text.toStdString();
-}
-
-std::string MainDialog::Text(int id) const
-{
-    return Edit(id)->text().toStdString();
-}
-
-void MainDialog::Retype(int id, const std::string& text)
-{
-    QLineEdit* edit = Edit(id);
-    edit->selectAll();
-    if (text.empty())
-        QTest::keyClick(edit, Qt::Key_Delete);
-    else
-        TypeInto(id, text);
-}
-
-void MainDialog::TypeInto(int id, const std::string& text)
-{
-    // One key press per character, each a change of its own. Qt Test names keys for
-    // ASCII only; other characters come as the text of a key without a name.
-    for (const QChar c : QString::fromStdString(text)) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(Edit(id), c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(Edit(id), &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(Edit(id), &release);
-    }
-}
-
-void MainDialog::Click(int id)
-{
-    QTest::mouseClick(Button(id), Qt::LeftButton);
-}
 
 std::vector<std::string> MainDialog::Snapshot() const
 {
@@ -151,8 +89,39 @@ std::vector<std::string> MainDialog::Snapshot() const
                          IDC_COMMENT})
         values.push_back(Text(id));
     values.push_back(InfoText());
-    values.push_back(std::to_string(Genre()->currentIndex()));
+    values.push_back(std::to_string(GenreIndex()));
     return values;
+}
+
+void ModalWatcher::Look()
+{
+    HWND window = ActiveModalDialog();
+    if (window == nullptr)
+        return;
+    if (window != m_last) {
+        m_last = window;
+        m_ticksOpen = 0;
+        Seen s;
+        s.caption = WindowCaption(window);
+        s.labels = StaticTexts(window);
+        ClientSize(window, s.width, s.height);
+        seen.push_back(s);
+        m_answer(window);
+        return;
+    }
+    // Still open long after its answer: end it, so that the test fails instead of
+    // waiting for ever in the dialog's modal loop.
+    if (++m_ticksOpen < kTicksToClose)
+        return;
+    ADD_FAILURE() << "the modal dialog \"" << WindowCaption(window)
+                  << "\" stayed open after its answer";
+    EndModalDialog(window, IDABORT);
+    m_ticksOpen = 0;
+}
+
+void ClickOk(HWND window)
+{
+    ClickButton(window, IDOK);
 }
 
 }  // namespace apptest

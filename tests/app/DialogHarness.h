@@ -1,24 +1,42 @@
 #pragma once
 // What the dialog tests share: prompts that record what they were asked and answer from
-// a script, a file system that counts analyses, and a running main dialog with its
-// controls found by their IDC_ identifiers.
+// a script, a file system that counts analyses, a running main dialog with its controls
+// found by their IDC_ identifiers, and a watcher that answers modal dialogs. The same
+// tests run on both implementations of the platform layer: the harness drives the real
+// controls of each, with Qt Test on Qt, with the window system's own messages on Win32
+// (WM_CHAR and WM_KEYDOWN through the dialog manager, BM_CLICK, CB_SETCURSEL with its
+// notification), and reads their texts back.
 
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "FileAccess.h"
+#include "Fixtures.h"
+#include "NativeFileSystem.h"
+#include "Prompts.h"
+#include "TagToolDlg.h"
+
+#ifndef _WIN32
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "FileAccess.h"
-#include "Fixtures.h"
-#include "PosixFileSystem.h"
-#include "Prompts.h"
 #include "QtHost.h"
-#include "TagToolDlg.h"
+#endif
+
+// Cases that only make sense on one implementation of the platform layer.
+#ifdef _WIN32
+#define QUORVANE_QT_ONLY() GTEST_SKIP() << "the Qt implementation's own behaviour"
+#define QUORVANE_WIN32_ONLY()
+#else
+#define QUORVANE_QT_ONLY()
+#define QUORVANE_WIN32_ONLY() GTEST_SKIP() << "the Win32 implementation's own behaviour"
+#endif
 
 namespace apptest {
 
@@ -51,7 +69,7 @@ public:
     std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string& path) override;
 
 private:
-    PosixFileSystem m_real;
+    NativeFileSystem m_real;
 };
 
 // Installs the fake prompts on the application object for its lifetime.
@@ -72,6 +90,33 @@ std::string ReportFor(const std::string& path);
 // `count` MPEG 1 Layer III frames, then `tag` when given.
 fixtures::Bytes AudioFile(int frames, const fixtures::TagFields* tag = nullptr);
 
+// Keys a person presses, delivered as the window system delivers them: to the control
+// with the focus, through the dialog's keyboard handling.
+enum class Key { Backspace, Delete, Escape, Return, F1 };
+
+// Lets the window system deliver what is pending (posted messages, queued events).
+void ProcessPendingEvents();
+
+// The dialog's own window parts, for any running dialog (a modal one found on screen).
+std::string WindowCaption(HWND window);
+std::vector<std::string> StaticTexts(HWND window);
+HWND ControlOf(HWND window, int id);
+void ClickButton(HWND window, int id);
+void PressKeyIn(HWND window, Key key);
+// The close box of the title bar, as a person clicks it.
+void ClickCloseBox(HWND window);
+// The client area's size, and the size `cx` x `cy` dialog units make for that window's
+// font, in pixels.
+void ClientSize(HWND window, int& width, int& height);
+void DialogUnitsOf(HWND window, int cx, int cy, int& width, int& height);
+
+// The modal dialog in front, or nullptr; and ending one with `result`, whatever it does.
+HWND ActiveModalDialog();
+void EndModalDialog(HWND window, int result);
+
+// Visible top-level windows of the process (titles): what a test must not leave behind.
+std::vector<std::string> VisibleTopLevelWindows();
+
 // The main dialog, running modeless, with its controls.
 class MainDialog {
 public:
@@ -82,22 +127,72 @@ public:
 
     CTagToolDlg dlg;
 
+    HWND Window() const { return dlg.GetSafeHwnd(); }
+
+    // The info box's text with its lines ended by CR LF, as the report writes them.
+    std::string InfoText() const;
+    // An edit's text: UTF-8 on Qt, the active code page's bytes on Win32.
+    std::string Text(int id) const;
+
+    int GenreCount() const;
+    std::string GenreText(int item) const;
+    int GenreIndex() const;  // -1 when nothing is selected
+    std::string GenreShown() const;
+    // Selects `item` as a person does, so the dialog is told of the change.
+    void ChooseGenre(int item);
+
+    // Replaces the text of an edit the way a person does: select all, then type.
+    void Retype(int id, const std::string& text);
+    // Types `text` key by key at the end of the edit's text.
+    void TypeInto(int id, const std::string& text);
+    void Press(int id, Key key);
+    void Click(int id);
+    // The identifier of the control with the keyboard focus, or 0.
+    int FocusedId() const;
+
+    // The text of every edit and the genre selection, to see that nothing changed.
+    std::vector<std::string> Snapshot() const;
+
+#ifndef _WIN32
     QLineEdit* Edit(int id) const;
     QPlainTextEdit* Info() const;
     QComboBox* Genre() const;
     QPushButton* Button(int id) const;
-
-    // The info box's text with its lines joined by CR LF, as the report writes them.
-    std::string InfoText() const;
-    std::string Text(int id) const;  // an edit's text as UTF-8
-
-    // Replaces the text of an edit the way a person does: select all, then type.
-    void Retype(int id, const std::string& text);
-    void TypeInto(int id, const std::string& text);
-    void Click(int id);
-
-    // The text of every edit and the genre selection, to see that nothing changed.
-    std::vector<std::string> Snapshot() const;
+#endif
 };
+
+// Watches for modal dialogs while it lives; each one that shows is recorded and handed
+// to `answer`, which is to close it. A dialog that `answer` leaves open is ended by the
+// watcher (and the test fails), so that no modal loop can strand a test.
+class ModalWatcher {
+public:
+    struct Seen {
+        std::string caption;
+        std::vector<std::string> labels;
+        int width = 0;  // the client area, in pixels
+        int height = 0;
+    };
+
+    explicit ModalWatcher(std::function<void(HWND)> answer);
+    ~ModalWatcher();
+    ModalWatcher(const ModalWatcher&) = delete;
+    ModalWatcher& operator=(const ModalWatcher&) = delete;
+
+    std::vector<Seen> seen;
+
+    // Called by the implementation's timer.
+    void Look();
+
+private:
+    // Timer ticks (10 ms apart) a dialog may stay open after its answer.
+    static constexpr int kTicksToClose = 200;
+    struct Timer;
+    std::function<void(HWND)> m_answer;
+    HWND m_last = nullptr;
+    int m_ticksOpen = 0;
+    std::unique_ptr<Timer> m_timer;
+};
+
+void ClickOk(HWND window);
 
 }  // namespace apptest

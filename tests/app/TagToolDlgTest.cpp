@@ -1,19 +1,23 @@
 // The main dialog driven as a person drives it: typing into the path box key by key,
 // clicking its buttons, answering its message boxes and file dialog through the seam.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QTest>
-#include <QTimer>
-
+#include "Controls.h"
 #include "DialogHarness.h"
 #include "Fixtures.h"
 #include "Genres.h"
 #include "InfoReport.h"
 #include "Resource.h"
 #include "WinApp.h"
+
+#ifdef _WIN32
+#include "Win32Host.h"
+#include "Win32Input.h"
+#else
+#include <QTest>
+#endif
 
 using namespace apptest;
 using fixtures::Bytes;
@@ -45,12 +49,14 @@ TEST_F(TagToolDlgTest, StartsWithTheHintAndAnEmptyForm)
     EXPECT_EQ(main.InfoText(), "Open an MP3 file to see its information.");
     EXPECT_EQ(main.Text(IDC_FILE_PATH), "");
     EXPECT_EQ(main.Text(IDC_TRACK), "0");
-    ASSERT_EQ(main.Genre()->count(), 1 + g_genreCount);
-    EXPECT_EQ(main.Genre()->itemText(0), "");
-    EXPECT_EQ(main.Genre()->itemText(1), "Blues");
-    EXPECT_EQ(main.Genre()->itemText(g_genreCount), "SynthPop");
-    EXPECT_EQ(main.Genre()->currentIndex(), -1);
-    EXPECT_EQ(AfxGetWidget(main.dlg.GetSafeHwnd())->windowTitle(), "Quorvane");
+    ASSERT_EQ(main.GenreCount(), 1 + g_genreCount);
+    EXPECT_EQ(main.GenreText(0), "");
+    EXPECT_EQ(main.GenreText(1), "Blues");
+    EXPECT_EQ(main.GenreText(g_genreCount), "SynthPop");
+    EXPECT_EQ(main.GenreIndex(), -1);
+    EXPECT_EQ(WindowCaption(main.Window()), "Quorvane");
+    // The dialog manager puts the focus on the first tab stop.
+    EXPECT_EQ(main.FocusedId(), IDC_FILE_PATH);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -70,7 +76,7 @@ TEST_F(TagToolDlgTest, TypingAPathAnalysesAfterEveryKeystroke)
             EXPECT_EQ(main.InfoText(), ErrorLine(typed));
             EXPECT_EQ(main.Text(IDC_TITLE), "");
             EXPECT_EQ(main.Text(IDC_TRACK), "0");
-            EXPECT_EQ(main.Genre()->currentIndex(), -1);
+            EXPECT_EQ(main.GenreIndex(), -1);
         }
     }
     EXPECT_EQ(main.InfoText(), ReportFor(path));
@@ -97,8 +103,10 @@ TEST_F(TagToolDlgTest, InfoBoxGivesBackTheReportBytes)
     main.TypeInto(IDC_FILE_PATH, path);
     ASSERT_TRUE(main.dlg.UpdateData(TRUE));
     EXPECT_EQ(main.dlg.m_strInfo, ReportFor(path));
-    // Shown as lines, not as carriage returns.
+#ifndef _WIN32
+    // Shown as lines, not as carriage returns (a Win32 edit takes CR LF as its line end).
     EXPECT_EQ(main.Info()->document()->blockCount(), 14 + 1);
+#endif
 }
 
 struct BrowseCase {
@@ -151,8 +159,21 @@ TEST_F(TagToolDlgTest, BrowseAsksForMp3FilesFirstAndAcceptsAnyName)
     EXPECT_EQ(request.defaultExt, "mp3");
     EXPECT_EQ(request.fileName, "");
     EXPECT_EQ(request.flags, OFN_HIDEREADONLY);  // no must-exist check
-    EXPECT_EQ(request.nameFilters,
+    EXPECT_EQ(request.filter, "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||");
+}
+
+TEST(FileDialogFilterTest, TakesTheFormOfEachWindowSystemsDialog)
+{
+    const std::string filter = "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||";
+#ifdef _WIN32
+    // NUL-separated pairs, the list ended by a second NUL.
+    static constexpr char kExpected[] = "MP3's (*.mp3)\0*.mp3\0All Files (*.*)\0*.*\0\0";
+    EXPECT_EQ(AfxToOpenFileNameFilter(filter), std::string(kExpected, sizeof(kExpected) - 1));
+#else
+    // Qt matches "*.*" only against names with a dot: every file is "*".
+    EXPECT_EQ(CFileDialog::ToNameFilters(filter),
               (std::vector<std::string>{"MP3's (*.mp3)", "All Files (*)"}));
+#endif
 }
 
 TEST_F(TagToolDlgTest, CancelledBrowseChangesNothing)
@@ -212,8 +233,8 @@ TEST_F(TagToolDlgTest, GenreSelectsItsItemAndUnknownGenresTheEmptyOne)
         tag.genre = c.genre;
         const std::string path = WriteTagged("genre" + std::to_string(c.genre) + ".mp3", tag);
         main.Retype(IDC_FILE_PATH, path);
-        EXPECT_EQ(main.Genre()->currentIndex(), c.item);
-        EXPECT_EQ(main.Genre()->currentText(), c.shown);
+        EXPECT_EQ(main.GenreIndex(), c.item);
+        EXPECT_EQ(main.GenreShown(), c.shown);
     }
 }
 
@@ -223,12 +244,12 @@ TEST_F(TagToolDlgTest, SavingWithTheEmptyGenreItemWrites255)
     tag.genre = 17;
     const std::string path = WriteTagged("rock.mp3", tag);
     main.TypeInto(IDC_FILE_PATH, path);
-    ASSERT_EQ(main.Genre()->currentText(), "Rock");
+    ASSERT_EQ(main.GenreShown(), "Rock");
 
-    main.Genre()->setCurrentIndex(0);
+    main.ChooseGenre(0);
     main.Click(IDC_SAVE_TAG);
     EXPECT_EQ(fixtures::ReadFile(path).back(), 255);
-    EXPECT_EQ(main.Genre()->currentIndex(), 0);
+    EXPECT_EQ(main.GenreIndex(), 0);
 }
 
 TEST_F(TagToolDlgTest, CancellingTheRemovalLeavesFileAndDialogAsTheyWere)
@@ -275,7 +296,7 @@ TEST_F(TagToolDlgTest, ChangingThePathDiscardsAnEditedField)
     main.Retype(IDC_TITLE, "typed");
 
     main.TypeInto(IDC_FILE_PATH, "x");
-    QTest::keyClick(main.Edit(IDC_FILE_PATH), Qt::Key_Backspace);
+    main.Press(IDC_FILE_PATH, Key::Backspace);
 
     EXPECT_EQ(main.Text(IDC_FILE_PATH), path);
     EXPECT_EQ(main.Text(IDC_TITLE), "On disk");
@@ -316,7 +337,7 @@ TEST_F(TagToolDlgTest, EmptiedTrackBoxStopsSaveAndAsksForAnInteger)
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, kAskInteger);
     EXPECT_EQ(prompts.messages[0].caption, Caption());
-    EXPECT_EQ(AfxGetWidget(main.dlg.GetSafeHwnd())->focusWidget(), main.Edit(IDC_TRACK));
+    EXPECT_EQ(main.FocusedId(), IDC_TRACK);
     EXPECT_EQ(main.Text(IDC_TITLE), "would be saved");
 }
 
@@ -385,6 +406,9 @@ TEST_F(TagToolDlgTest, EveryByteValueOfATagIsSavedBackUnchanged)
 
 TEST_F(TagToolDlgTest, TagEditsTakeOnlyCharactersOfTheCodePage)
 {
+    // On Win32 the edits are the system's own, in the active code page, and typed
+    // characters arrive as its bytes.
+    QUORVANE_QT_ONLY();
     // "Café €", then Ω, which has no byte in the code page.
     main.TypeInto(IDC_TITLE, "Caf\xC3\xA9 \xE2\x82\xAC\xCE\xA9");
     EXPECT_EQ(main.Text(IDC_TITLE), "Caf\xC3\xA9 \xE2\x82\xAC");
@@ -392,21 +416,37 @@ TEST_F(TagToolDlgTest, TagEditsTakeOnlyCharactersOfTheCodePage)
     EXPECT_EQ(main.dlg.m_strTitle, "Caf\xE9 \x80");
 }
 
+TEST_F(TagToolDlgTest, TypedCodePageBytesReachTheMembersUnconverted)
+{
+    // The "A" functions throughout: what a person types arrives as bytes of the active
+    // code page, and the members hold those bytes.
+    QUORVANE_WIN32_ONLY();
+#ifdef _WIN32
+    if (win32test::ActiveCodePage() != 1252)
+        GTEST_SKIP() << "the active code page is " << win32test::ActiveCodePage();
+    main.TypeInto(IDC_TITLE, "Caf\xE9 \x80");
+    EXPECT_EQ(main.Text(IDC_TITLE), "Caf\xE9 \x80");
+    ASSERT_TRUE(main.dlg.UpdateData(TRUE));
+    EXPECT_EQ(main.dlg.m_strTitle, "Caf\xE9 \x80");
+#endif
+}
+
 TEST_F(TagToolDlgTest, EscAndTheCloseBoxCloseAtOnceWithoutAnExchange)
 {
     struct CloseCase {
         const char* name;
-        void (*close)(QWidget* window);
+        void (*close)(HWND window);
     };
     const CloseCase cases[] = {
-        {"Esc", [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); }},
-        {"close box", [](QWidget* window) { window->close(); }},
+        {"Esc", [](HWND window) { PressKeyIn(window, Key::Escape); }},
+        {"close box", ClickCloseBox},
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
         MainDialog other;
         other.Retype(IDC_TRACK, "not a number");
-        c.close(AfxGetWidget(other.dlg.GetSafeHwnd()));
+        c.close(other.Window());
+        ProcessPendingEvents();
         EXPECT_FALSE(other.dlg.IsWindowVisible());
         EXPECT_EQ(other.dlg.GetResult(), IDCANCEL);
     }
@@ -415,13 +455,15 @@ TEST_F(TagToolDlgTest, EscAndTheCloseBoxCloseAtOnceWithoutAnExchange)
 
 TEST_F(TagToolDlgTest, EnterInTheInfoBoxKeepsTheDialogOpen)
 {
-    main.Info()->setFocus();
-    QTest::keyClick(main.Info(), Qt::Key_Return);
+    main.Press(IDC_INFO, Key::Return);
+#ifndef _WIN32
+    // Qt tells the keypad's Enter apart; Windows gives both the same key code.
     QTest::keyClick(main.Info(), Qt::Key_Enter);
+#endif
     EXPECT_TRUE(main.dlg.IsWindowVisible());
 
     // Elsewhere Enter presses the default button, OK.
-    QTest::keyClick(main.Edit(IDC_TITLE), Qt::Key_Return);
+    main.Press(IDC_TITLE, Key::Return);
     EXPECT_FALSE(main.dlg.IsWindowVisible());
     EXPECT_EQ(main.dlg.GetResult(), IDOK);
 }
@@ -429,14 +471,53 @@ TEST_F(TagToolDlgTest, EnterInTheInfoBoxKeepsTheDialogOpen)
 TEST(TagToolDlgModalTest, DoModalRunsUntilOkAndReturnsIt)
 {
     CTagToolDlg dlg;
-    QTimer::singleShot(0, [] {
-        QWidget* window = QApplication::activeModalWidget();
-        ASSERT_NE(window, nullptr);
-        QTest::mouseClick(static_cast<QPushButton*>(AfxFindControl(window, IDOK)),
-                          Qt::LeftButton);
-    });
+    ModalWatcher watcher(ClickOk);
     EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].caption, "Quorvane");
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
+TEST(TagToolDlgModalTest, AnAnswerThatLeavesTheDialogOpenFailsTheTestInsteadOfHangingIt)
+{
+    // The watcher ends a modal dialog that its answer did not close; here the answer
+    // does nothing, so the test must see the watcher's failure, and return.
+    CTagToolDlg dlg;
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+            &failures);
+        ModalWatcher watcher([](HWND) {});
+        dlg.DoModal();
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(
+                  "stayed open after its answer"),
+              std::string::npos);
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
 }
 
 }  // namespace
+
+#ifdef _WIN32
+namespace {
+
+TEST(DroppedFilesTest, DragQueryFileGivesTheCountTheLengthsAndTheNamesAsBytes)
+{
+    const std::vector<std::string> files = {"C:\\music\\caf\xE9.mp3", "D:\\b.mp3"};
+    HDROP drop = win32test::MakeDrop(files);
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFile(drop, 0, nullptr, 0), files[0].size());
+    char name[64] = {};
+    EXPECT_EQ(DragQueryFile(drop, 0, name, sizeof(name)), files[0].size());
+    EXPECT_EQ(std::string(name), files[0]);
+    // A buffer too small takes what fits and a terminating zero.
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(DragQueryFile(drop, 1, small, sizeof(small)), 3u);
+    EXPECT_EQ(std::string(small), "D:\\");
+    DragFinish(drop);
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,182 @@
+#include "Template.h"
+
+#include <string>
+
+#include "Native.h"
+#include "NativeStyles.h"
+
+namespace {
+
+using namespace nativestyle;
+
+// Our style bits and the window system's, one row each; a row applies when the control
+// is of its kind (or of any kind for the common window styles).
+struct StyleRow {
+    DWORD ours;
+    std::uint32_t native;
+};
+
+constexpr StyleRow kWindowStyles[] = {
+    {WS_TABSTOP, kTabStop},
+    {WS_GROUP, kGroup},
+    {WS_BORDER, kBorder},
+    {WS_VSCROLL, kVScroll},
+};
+
+constexpr StyleRow kEditStyles[] = {
+    {ES_AUTOHSCROLL, kEditAutoHScroll},
+    {ES_MULTILINE, kEditMultiLine},
+    {ES_READONLY, kEditReadOnly},
+    {ES_WANTRETURN, kEditWantReturn},
+};
+
+constexpr StyleRow kComboStyles[] = {
+    {CBS_DROPDOWNLIST, kComboDropDownList},
+    {CBS_SORT, kComboSort},
+};
+
+constexpr StyleRow kStaticStyles[] = {
+    {SS_NOPREFIX, kStaticNoPrefix},
+};
+
+constexpr StyleRow kDialogStyles[] = {
+    {DS_MODALFRAME, kModalFrame}, {WS_POPUP, kPopup},          {WS_CAPTION, kCaption},
+    {WS_SYSMENU, kSysMenu},       {WS_VISIBLE, kVisible},      {WS_MINIMIZEBOX, kMinimizeBox},
+    {WS_MAXIMIZEBOX, kMaximizeBox}, {WS_THICKFRAME, kThickFrame},
+};
+
+template <std::size_t N>
+std::uint32_t Translate(DWORD style, const StyleRow (&rows)[N])
+{
+    std::uint32_t native = 0;
+    for (const StyleRow& row : rows) {
+        if ((style & row.ours) != 0)
+            native |= row.native;
+    }
+    return native;
+}
+
+std::uint16_t ClassOf(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Edit:
+        return kClassEdit;
+    case ControlKind::Button:
+        return kClassButton;
+    case ControlKind::ComboBox:
+        return kClassComboBox;
+    case ControlKind::Static:
+    case ControlKind::Icon:
+    default:
+        return kClassStatic;
+    }
+}
+
+class Writer {
+public:
+    std::vector<std::uint16_t> words;
+
+    void Word(std::uint16_t w) { words.push_back(w); }
+    void Short(int value) { Word(static_cast<std::uint16_t>(static_cast<std::int16_t>(value))); }
+    void Dword(std::uint32_t d)
+    {
+        Word(static_cast<std::uint16_t>(d & 0xFFFF));
+        Word(static_cast<std::uint16_t>(d >> 16));
+    }
+    void Text(const std::string& text)
+    {
+        for (const char16_t c : native::Widen(text))
+            Word(static_cast<std::uint16_t>(c));
+        Word(0);
+    }
+    void Ordinal(std::uint16_t ordinal)
+    {
+        Word(0xFFFF);
+        Word(ordinal);
+    }
+    // Every item of a template starts on a DWORD boundary.
+    void AlignToDword()
+    {
+        if (words.size() % 2 != 0)
+            Word(0);
+    }
+};
+
+void WriteControl(Writer& out, const ControlTemplate& control)
+{
+    out.AlignToDword();
+    out.Dword(0);  // help ID
+    out.Dword(0);  // extended style
+    out.Dword(NativeControlStyle(control));
+    out.Short(control.x);
+    out.Short(control.y);
+    out.Short(control.cx);
+    out.Short(control.cy);
+    out.Dword(static_cast<std::uint32_t>(control.id));
+    out.Ordinal(ClassOf(control.kind));
+    if (control.kind == ControlKind::Icon)
+        out.Ordinal(static_cast<std::uint16_t>(control.iconId));
+    else
+        out.Text(control.text != nullptr ? control.text : "");
+    out.Word(0);  // no creation data
+}
+
+}  // namespace
+
+std::uint32_t NativeControlStyle(const ControlTemplate& control)
+{
+    std::uint32_t style = kChild | kVisible | Translate(control.style, kWindowStyles);
+    switch (control.kind) {
+    case ControlKind::Edit:
+        style |= Translate(control.style, kEditStyles);
+        break;
+    case ControlKind::Button:
+        style |= (control.style & BS_DEFPUSHBUTTON) != 0 ? kButtonDefPush : kButtonPush;
+        break;
+    case ControlKind::ComboBox:
+        style |= Translate(control.style, kComboStyles);
+        break;
+    case ControlKind::Icon:
+        style |= kStaticIcon;
+        break;
+    case ControlKind::Static:
+        style |= kStaticLeft | Translate(control.style, kStaticStyles);
+        break;
+    }
+    return style;
+}
+
+std::uint32_t NativeDialogStyle(DWORD style)
+{
+    return kSetFont | Translate(style, kDialogStyles);
+}
+
+std::uint32_t NativeDialogExStyle(DWORD style)
+{
+    return (style & WS_EX_APPWINDOW) != 0 ? kExAppWindow : 0;
+}
+
+std::vector<std::uint16_t> BuildDialogTemplate(const DialogTemplate& dialog)
+{
+    Writer out;
+    out.Word(1);       // version
+    out.Word(0xFFFF);  // the signature of the extended form
+    out.Dword(0);      // help ID
+    out.Dword(NativeDialogExStyle(dialog.style));
+    out.Dword(NativeDialogStyle(dialog.style));
+    out.Word(static_cast<std::uint16_t>(dialog.controlCount));
+    out.Short(0);  // x, y: the system centres nothing; the owner's corner
+    out.Short(0);
+    out.Short(dialog.cx);
+    out.Short(dialog.cy);
+    out.Word(0);  // no menu
+    out.Word(0);  // the dialog class
+    out.Text(dialog.caption != nullptr ? dialog.caption : "");
+    out.Word(static_cast<std::uint16_t>(dialog.pointSize));
+    out.Word(400);  // normal weight
+    out.Word(0x0100);  // not italic; charset 1, the default
+    out.Text(dialog.fontName != nullptr ? dialog.fontName : "");
+    for (std::size_t i = 0; i < dialog.controlCount; ++i)
+        WriteControl(out, dialog.controls[i]);
+    return out.words;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The Win32 implementation's own face, for code that drives the real windows: the
+// dialog tests, the screenshot tool. Not on the dialogs' include path. Everything here is
+// in plain C++ terms, so that both a file holding the shared headers and one holding
+// <windows.h> can include it (the two never meet in one file).
+
+#include <string>
+
+// The program's filter string ("Desc|patterns|...||") in the form GetOpenFileNameA takes:
+// each pair NUL-separated, the list ended by two NULs.
+std::string AfxToOpenFileNameFilter(const std::string& filter);
+
+// The window property the layer sets on a dialog it runs modally, so that a host can
+// tell a modal dialog from a modeless one by its window alone.
+constexpr const char* kAfxModalProperty = "Quorvane.Modal";

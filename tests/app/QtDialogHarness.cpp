@@ -1,0 +1,233 @@
+// The harness on the Qt implementation: Qt Test's key presses and clicks on the widgets.
+#include "DialogHarness.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include "Resource.h"
+
+namespace apptest {
+
+namespace {
+
+Qt::Key QtKeyOf(Key key)
+{
+    switch (key) {
+    case Key::Backspace:
+        return Qt::Key_Backspace;
+    case Key::Delete:
+        return Qt::Key_Delete;
+    case Key::Escape:
+        return Qt::Key_Escape;
+    case Key::Return:
+        return Qt::Key_Return;
+    case Key::F1:
+    default:
+        return Qt::Key_F1;
+    }
+}
+
+}  // namespace
+
+void ProcessPendingEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+std::string WindowCaption(HWND window)
+{
+    return AfxGetWidget(window)->windowTitle().toStdString();
+}
+
+std::vector<std::string> StaticTexts(HWND window)
+{
+    std::vector<std::string> texts;
+    for (const QLabel* label : AfxGetWidget(window)->findChildren<QLabel*>())
+        texts.push_back(label->text().toStdString());
+    return texts;
+}
+
+HWND ControlOf(HWND window, int id)
+{
+    return AfxGetHwnd(AfxFindControl(AfxGetWidget(window), id));
+}
+
+void ClickButton(HWND window, int id)
+{
+    QTest::mouseClick(AfxFindControl(AfxGetWidget(window), id), Qt::LeftButton);
+}
+
+void PressKeyIn(HWND window, Key key)
+{
+    QWidget* widget = AfxGetWidget(window);
+    QWidget* focus = widget->focusWidget() != nullptr ? widget->focusWidget() : widget;
+    QTest::keyClick(focus, QtKeyOf(key));
+}
+
+void ClickCloseBox(HWND window)
+{
+    AfxGetWidget(window)->close();
+}
+
+void ClientSize(HWND window, int& width, int& height)
+{
+    width = AfxGetWidget(window)->width();
+    height = AfxGetWidget(window)->height();
+}
+
+void DialogUnitsOf(HWND window, int cx, int cy, int& width, int& height)
+{
+    const QRect units = DialogUnitsToPixels(AfxGetWidget(window)->font(), 0, 0, cx, cy);
+    width = units.width();
+    height = units.height();
+}
+
+HWND ActiveModalDialog()
+{
+    QWidget* window = QApplication::activeModalWidget();
+    return window != nullptr && window->isVisible() ? AfxGetHwnd(window) : nullptr;
+}
+
+void EndModalDialog(HWND window, int result)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(AfxGetWidget(window)))
+        dialog->done(result);
+}
+
+std::vector<std::string> VisibleTopLevelWindows()
+{
+    std::vector<std::string> titles;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            titles.push_back(window->windowTitle().toStdString());
+    }
+    return titles;
+}
+
+QLineEdit* MainDialog::Edit(int id) const
+{
+    return qobject_cast<QLineEdit*>(AfxGetWidget(dlg.GetDlgItem(id)));
+}
+
+QPlainTextEdit* MainDialog::Info() const
+{
+    return qobject_cast<QPlainTextEdit*>(AfxGetWidget(dlg.GetDlgItem(IDC_INFO)));
+}
+
+QComboBox* MainDialog::Genre() const
+{
+    return qobject_cast<QComboBox*>(AfxGetWidget(dlg.GetDlgItem(IDC_GENRE)));
+}
+
+QPushButton* MainDialog::Button(int id) const
+{
+    return qobject_cast<QPushButton*>(AfxGetWidget(dlg.GetDlgItem(id)));
+}
+
+std::string MainDialog::InfoText() const
+{
+    QString text = Info()->toPlainText();
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text.toStdString();
+}
+
+std::string MainDialog::Text(int id) const
+{
+    return Edit(id)->text().toStdString();
+}
+
+int MainDialog::GenreCount() const
+{
+    return Genre()->count();
+}
+
+std::string MainDialog::GenreText(int item) const
+{
+    return Genre()->itemText(item).toStdString();
+}
+
+int MainDialog::GenreIndex() const
+{
+    return Genre()->currentIndex();
+}
+
+std::string MainDialog::GenreShown() const
+{
+    return Genre()->currentText().toStdString();
+}
+
+void MainDialog::ChooseGenre(int item)
+{
+    Genre()->setCurrentIndex(item);
+}
+
+void MainDialog::Retype(int id, const std::string& text)
+{
+    QLineEdit* edit = Edit(id);
+    edit->selectAll();
+    if (text.empty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        TypeInto(id, text);
+}
+
+void MainDialog::TypeInto(int id, const std::string& text)
+{
+    // One key press per character, each a change of its own. Qt Test names keys for
+    // ASCII only; other characters come as the text of a key without a name.
+    for (const QChar c : QString::fromStdString(text)) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(Edit(id), c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(Edit(id), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(Edit(id), &release);
+    }
+}
+
+void MainDialog::Press(int id, Key key)
+{
+    QWidget* control = AfxGetWidget(dlg.GetDlgItem(id));
+    control->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(control, QtKeyOf(key));
+}
+
+void MainDialog::Click(int id)
+{
+    QTest::mouseClick(Button(id), Qt::LeftButton);
+}
+
+int MainDialog::FocusedId() const
+{
+    const QWidget* focus = AfxGetWidget(Window())->focusWidget();
+    for (const int id : {IDC_FILE_PATH, IDC_BROWSE, IDC_TITLE, IDC_ARTIST, IDC_ALBUM, IDC_TRACK,
+                         IDC_YEAR, IDC_GENRE, IDC_COMMENT, IDC_REMOVE_TAG, IDC_INFO, IDOK,
+                         IDC_SAVE_TAG}) {
+        if (focus != nullptr && focus == AfxGetWidget(dlg.GetDlgItem(id)))
+            return id;
+    }
+    return 0;
+}
+
+struct ModalWatcher::Timer {
+    QTimer timer;
+};
+
+ModalWatcher::~ModalWatcher() = default;
+
+ModalWatcher::ModalWatcher(std::function<void(HWND)> answer)
+    : m_answer(std::move(answer)), m_timer(std::make_unique<Timer>())
+{
+    m_timer->timer.setInterval(10);
+    QObject::connect(&m_timer->timer, &QTimer::timeout, [this] { Look(); });
+    m_timer->timer.start();
+}
+
+}  // namespace apptest

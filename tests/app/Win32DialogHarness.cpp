@@ -1,0 +1,180 @@
+// The harness on the Win32 implementation: the window system's own messages to the real
+// controls, keyboard messages through the dialog manager as a message loop delivers them.
+#include "DialogHarness.h"
+
+#include "Resource.h"
+#include "Win32Input.h"
+
+namespace apptest {
+
+namespace {
+
+// Windows' virtual-key codes.
+unsigned VirtualKeyOf(Key key)
+{
+    switch (key) {
+    case Key::Backspace:
+        return 0x08;
+    case Key::Delete:
+        return 0x2E;
+    case Key::Escape:
+        return 0x1B;
+    case Key::Return:
+        return 0x0D;
+    case Key::F1:
+    default:
+        return 0x70;
+    }
+}
+
+}  // namespace
+
+void ProcessPendingEvents()
+{
+    win32test::Pump();
+}
+
+std::string WindowCaption(HWND window)
+{
+    return win32test::Text(window);
+}
+
+std::vector<std::string> StaticTexts(HWND window)
+{
+    return win32test::StaticTexts(window);
+}
+
+HWND ControlOf(HWND window, int id)
+{
+    return win32test::Item(window, id);
+}
+
+void ClickButton(HWND window, int id)
+{
+    win32test::Click(win32test::Item(window, id));
+}
+
+void PressKeyIn(HWND window, Key key)
+{
+    HWND focus = win32test::Focus();
+    win32test::PressKey(focus != nullptr ? focus : window, VirtualKeyOf(key));
+}
+
+void ClickCloseBox(HWND window)
+{
+    // What a click on the close box sends.
+    win32test::SystemCommand(window, SC_CLOSE);
+}
+
+void ClientSize(HWND window, int& width, int& height)
+{
+    win32test::ClientSize(window, width, height);
+}
+
+void DialogUnitsOf(HWND window, int cx, int cy, int& width, int& height)
+{
+    win32test::DialogUnitsToPixels(window, cx, cy, width, height);
+}
+
+HWND ActiveModalDialog()
+{
+    return win32test::ModalDialog();
+}
+
+void EndModalDialog(HWND window, int result)
+{
+    win32test::EndModal(window, result);
+}
+
+std::vector<std::string> VisibleTopLevelWindows()
+{
+    return win32test::VisibleTopLevelWindows();
+}
+
+std::string MainDialog::InfoText() const
+{
+    return Text(IDC_INFO);
+}
+
+std::string MainDialog::Text(int id) const
+{
+    return win32test::Text(dlg.GetDlgItem(id));
+}
+
+int MainDialog::GenreCount() const
+{
+    return win32test::ComboCount(dlg.GetDlgItem(IDC_GENRE));
+}
+
+std::string MainDialog::GenreText(int item) const
+{
+    return win32test::ComboText(dlg.GetDlgItem(IDC_GENRE), item);
+}
+
+int MainDialog::GenreIndex() const
+{
+    return win32test::ComboSelection(dlg.GetDlgItem(IDC_GENRE));
+}
+
+std::string MainDialog::GenreShown() const
+{
+    // A drop-down list shows the selected item's text as its own.
+    return win32test::Text(dlg.GetDlgItem(IDC_GENRE));
+}
+
+void MainDialog::ChooseGenre(int item)
+{
+    win32test::ComboChoose(dlg.GetDlgItem(IDC_GENRE), item);
+}
+
+void MainDialog::Retype(int id, const std::string& text)
+{
+    HWND edit = dlg.GetDlgItem(id);
+    win32test::SelectAll(edit);
+    if (text.empty())
+        win32test::PressKey(edit, VirtualKeyOf(Key::Delete));
+    for (const char c : text)
+        win32test::TypeChar(edit, static_cast<unsigned char>(c));
+}
+
+void MainDialog::TypeInto(int id, const std::string& text)
+{
+    // One WM_CHAR per byte of the code page, each a change of its own, at the caret;
+    // the caret goes to the end first, as after a click behind the text.
+    HWND edit = dlg.GetDlgItem(id);
+    win32test::PressKey(edit, 0x23);  // End
+    for (const char c : text)
+        win32test::TypeChar(edit, static_cast<unsigned char>(c));
+}
+
+void MainDialog::Press(int id, Key key)
+{
+    win32test::PressKey(dlg.GetDlgItem(id), VirtualKeyOf(key));
+}
+
+void MainDialog::Click(int id)
+{
+    win32test::Click(dlg.GetDlgItem(id));
+}
+
+int MainDialog::FocusedId() const
+{
+    return win32test::ControlId(win32test::Focus());
+}
+
+struct ModalWatcher::Timer {
+    explicit Timer(ModalWatcher* watcher)
+        : timer([](void* context) { static_cast<ModalWatcher*>(context)->Look(); }, watcher, 10)
+    {
+    }
+    win32test::Timer timer;
+};
+
+ModalWatcher::~ModalWatcher() = default;
+
+ModalWatcher::ModalWatcher(std::function<void(HWND)> answer)
+    : m_answer(std::move(answer)), m_timer(std::make_unique<Timer>(this))
+{
+}
+
+}  // namespace apptest

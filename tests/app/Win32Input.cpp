@@ -1,0 +1,484 @@
+#include "Win32Input.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "Win32Host.h"
+
+namespace win32test {
+
+namespace {
+
+HWND RootOf(HWND window)
+{
+    HWND root = GetAncestor(window, GA_ROOT);
+    return root != nullptr ? root : window;
+}
+
+void Deliver(MSG& msg)
+{
+    HWND root = msg.hwnd != nullptr ? RootOf(msg.hwnd) : nullptr;
+    if (root != nullptr && IsDialogMessageA(root, &msg))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
+std::string ClassOf(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof(name));
+    return name;
+}
+
+BOOL CALLBACK CollectStatic(HWND child, LPARAM lParam)
+{
+    auto* texts = reinterpret_cast<std::vector<std::string>*>(lParam);
+    const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+    if (lstrcmpiA(ClassOf(child).c_str(), "Static") == 0 && (style & SS_TYPEMASK) != SS_ICON)
+        texts->push_back(Text(child));
+    return TRUE;
+}
+
+struct ThreadWindows {
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectThreadWindow(HWND window, LPARAM lParam)
+{
+    reinterpret_cast<ThreadWindows*>(lParam)->windows.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> TopLevelWindows()
+{
+    ThreadWindows found;
+    EnumThreadWindows(GetCurrentThreadId(), &CollectThreadWindow,
+                      reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+}
+
+}  // namespace
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        Deliver(msg);
+}
+
+std::string Text(Hwnd window)
+{
+    const int length = GetWindowTextLengthA(window);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+std::vector<std::string> StaticTexts(Hwnd window)
+{
+    std::vector<std::string> texts;
+    EnumChildWindows(window, &CollectStatic, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+Hwnd Item(Hwnd window, int id)
+{
+    return GetDlgItem(window, id);
+}
+
+void Click(Hwnd button)
+{
+    SendMessageA(button, BM_CLICK, 0, 0);
+    Pump();
+}
+
+void PressKey(Hwnd control, unsigned virtualKey)
+{
+    SetFocus(control);
+    const UINT scan = MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
+    MSG down{control, WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | (scan << 16)), 0, {}};
+    Deliver(down);
+    Pump();
+    MSG up{control, WM_KEYUP, virtualKey,
+           static_cast<LPARAM>(1 | (scan << 16) | (1u << 30) | (1u << 31)), 0, {}};
+    Deliver(up);
+    Pump();
+}
+
+void TypeChar(Hwnd control, unsigned char c)
+{
+    SetFocus(control);
+    MSG msg{control, WM_CHAR, c, 1, 0, {}};
+    Deliver(msg);
+    Pump();
+}
+
+void SelectAll(Hwnd edit)
+{
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+}
+
+void SystemCommand(Hwnd window, unsigned command)
+{
+    SendMessageA(window, WM_SYSCOMMAND, command, 0);
+    Pump();
+}
+
+void ClientSize(Hwnd window, int& width, int& height)
+{
+    RECT rect{};
+    GetClientRect(window, &rect);
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+}
+
+void DialogUnitsToPixels(Hwnd window, int cx, int cy, int& width, int& height)
+{
+    RECT rect{0, 0, cx, cy};
+    MapDialogRect(window, &rect);
+    width = rect.right;
+    height = rect.bottom;
+}
+
+Hwnd ModalDialog()
+{
+    for (HWND window : TopLevelWindows()) {
+        if (IsWindowVisible(window) && IsWindowEnabled(window) &&
+            GetPropA(window, kAfxModalProperty) != nullptr)
+            return window;
+    }
+    return nullptr;
+}
+
+void EndModal(Hwnd window, int result)
+{
+    EndDialog(window, result);
+}
+
+std::vector<std::string> VisibleTopLevelWindows()
+{
+    std::vector<std::string> titles;
+    for (HWND window : TopLevelWindows()) {
+        if (IsWindowVisible(window))
+            titles.push_back(Text(window) + " (" + ClassOf(window) + ")");
+    }
+    return titles;
+}
+
+Hwnd Focus()
+{
+    return GetFocus();
+}
+
+int ControlId(Hwnd control)
+{
+    return control != nullptr ? GetDlgCtrlID(control) : 0;
+}
+
+int ComboCount(Hwnd combo)
+{
+    return static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+}
+
+std::string ComboText(Hwnd combo, int item)
+{
+    const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0);
+    if (length == CB_ERR)
+        return "<no item>";
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(item),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+int ComboSelection(Hwnd combo)
+{
+    return static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+}
+
+void ComboChoose(Hwnd combo, int item)
+{
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageA(GetParent(combo), WM_COMMAND,
+                 MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(combo)), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    Pump();
+}
+
+int ComboDroppedHeight(Hwnd combo)
+{
+    RECT rect{};
+    SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    return rect.bottom - rect.top;
+}
+
+int ComboFieldHeight(Hwnd combo)
+{
+    RECT rect{};
+    GetWindowRect(combo, &rect);
+    return rect.bottom - rect.top;
+}
+
+int ComboItemHeight(Hwnd combo)
+{
+    return static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+}
+
+bool IsDropDownList(Hwnd combo)
+{
+    return (GetWindowLongPtrA(combo, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST;
+}
+
+void* WindowIcon(Hwnd window, bool big)
+{
+    return reinterpret_cast<void*>(
+        SendMessageA(window, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+}
+
+void* ProgramIcon(int id, int size)
+{
+    return LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size,
+                      LR_SHARED);
+}
+
+void IconSize(void* icon, int& width, int& height)
+{
+    width = height = 0;
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(static_cast<HICON>(icon), &info))
+        return;
+    BITMAP bitmap{};
+    GetObjectA(info.hbmMask, sizeof(bitmap), &bitmap);
+    width = bitmap.bmWidth;
+    // Without a colour bitmap the mask holds both halves.
+    height = info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2;
+    if (info.hbmColor != nullptr)
+        DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
+void* QueryDragIcon(Hwnd window)
+{
+    return reinterpret_cast<void*>(SendMessageA(window, WM_QUERYDRAGICON, 0, 0));
+}
+
+std::vector<MenuItem> SystemMenu(Hwnd window)
+{
+    std::vector<MenuItem> items;
+    HMENU menu = GetSystemMenu(window, FALSE);
+    const int count = menu != nullptr ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = sizeof(text) - 1;
+        GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+        const bool separator = (info.fType & MFT_SEPARATOR) != 0;
+        items.push_back({separator ? static_cast<unsigned>(MF_SEPARATOR) : 0u, info.wID,
+                         separator ? std::string() : std::string(text)});
+    }
+    return items;
+}
+
+namespace {
+
+bool IsMenuShowing()
+{
+    // A pop-up menu is a top-level window of the system's class "#32768".
+    for (HWND window : TopLevelWindows()) {
+        if (IsWindowVisible(window) && ClassOf(window) == "#32768")
+            return true;
+    }
+    return false;
+}
+
+// Presses the keys for the menu once it shows; gives up with Esc after a long while, so
+// that a menu that never opens cannot keep the test in the menu's loop.
+struct MenuKeys {
+    HWND window;
+    int downs;
+    bool sent = false;
+    bool gaveUp = false;
+    int ticks = 0;
+
+    static void Tick(void* context)
+    {
+        auto* keys = static_cast<MenuKeys*>(context);
+        if (keys->sent || keys->gaveUp)
+            return;
+        if (IsMenuShowing()) {
+            for (int i = 0; i < keys->downs; ++i)
+                PostMessageA(keys->window, WM_KEYDOWN, VK_DOWN, 1);
+            PostMessageA(keys->window, WM_KEYDOWN, VK_RETURN, 1);
+            keys->sent = true;
+        } else if (++keys->ticks > 500) {
+            for (int i = 0; i < 3; ++i)
+                PostMessageA(keys->window, WM_KEYDOWN, VK_ESCAPE, 1);
+            keys->gaveUp = true;
+        }
+    }
+};
+
+}  // namespace
+
+bool ChooseFromSystemMenu(Hwnd window, const std::string& prefix)
+{
+    const std::vector<MenuItem> items = SystemMenu(window);
+    int target = -1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].text.compare(0, prefix.size(), prefix) == 0)
+            target = static_cast<int>(i);
+    }
+    if (target < 0)
+        return false;
+    // The menu opens with its first item selected; Down skips separators.
+    MenuKeys keys{window, 0};
+    for (int i = 1; i <= target; ++i) {
+        if (items[static_cast<std::size_t>(i)].flags != MF_SEPARATOR)
+            ++keys.downs;
+    }
+    {
+        Timer timer(&MenuKeys::Tick, &keys, 10);
+        // Alt+Space: the system's menu loop runs until an item is chosen.
+        SendMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    }
+    Pump();
+    return keys.sent;
+}
+
+std::string LoadStringResource(int id)
+{
+    char text[256] = {};
+    const int length = LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text,
+                                   sizeof(text));
+    return std::string(text, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+unsigned ActiveCodePage()
+{
+    return GetACP();
+}
+
+std::string FontFace(Hwnd window)
+{
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    LOGFONTA logical{};
+    if (font == nullptr || GetObjectA(font, sizeof(logical), &logical) == 0)
+        return std::string();
+    return logical.lfFaceName;
+}
+
+bool IsMinimized(Hwnd window)
+{
+    return IsIconic(window) != FALSE;
+}
+
+void Repaint(Hwnd window)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+bool SaveWindowPicture(Hwnd window, const std::string& path)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;  // bottom-up, as a BMP file stores it
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    const DWORD rowBytes = static_cast<DWORD>((width * 3 + 3) & ~3);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(rowBytes) * height);
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+              reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool written = std::fwrite(&file, sizeof(file), 1, out) == 1 &&
+                         std::fwrite(&info, sizeof(info), 1, out) == 1 &&
+                         std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+    return std::fclose(out) == 0 && written;
+}
+
+HDROP__* MakeDrop(const std::vector<std::string>& files)
+{
+    // DROPFILES, then the names one after another, each ended by a zero, and one more.
+    std::size_t bytes = sizeof(DROPFILES) + 1;
+    for (const std::string& file : files)
+        bytes += file.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = FALSE;
+    char* name = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
+    for (const std::string& file : files) {
+        std::memcpy(name, file.c_str(), file.size() + 1);
+        name += file.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+struct TimerAccess {
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_TIMER) {
+            auto* timer = reinterpret_cast<Timer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+            if (timer != nullptr)
+                timer->m_tick(timer->m_context);
+            return 0;
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+};
+
+Timer::Timer(void (*tick)(void*), void* context, unsigned milliseconds)
+    : m_tick(tick), m_context(context)
+{
+    static constexpr const char* kClass = "QuorvaneTestTimer";
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &TimerAccess::Proc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kClass;
+    RegisterClassA(&windowClass);  // fails harmlessly when registered before
+    m_window = CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetTimer(m_window, 1, milliseconds, nullptr);
+}
+
+Timer::~Timer()
+{
+    KillTimer(m_window, 1);
+    DestroyWindow(m_window);
+}
+
+}  // namespace win32test

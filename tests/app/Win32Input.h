@@ -1,0 +1,102 @@
+#pragma once
+// The Win32 API as the dialog tests call it (Windows builds only). Like the layer's own
+// Native.h, it names nothing of <windows.h>, so that the harness, which holds the shared
+// headers, can include it; Win32Input.cpp alone includes <windows.h>.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HWND__;
+struct HDROP__;
+
+namespace win32test {
+
+using Hwnd = HWND__*;
+
+// Delivers every pending message, keyboard messages through the dialog manager of the
+// dialog they are for (IsDialogMessageA), as a program's message loop does.
+void Pump();
+
+std::string Text(Hwnd window);
+std::vector<std::string> StaticTexts(Hwnd window);
+Hwnd Item(Hwnd window, int id);
+// The button's own click (BM_CLICK: press and release), which notifies its dialog.
+void Click(Hwnd button);
+// `key` pressed and released on `control`, which gets the focus first: WM_KEYDOWN and
+// WM_KEYUP through the dialog manager, their WM_CHAR included.
+void PressKey(Hwnd control, unsigned virtualKey);
+// A character typed into `control`: WM_CHAR with the byte of the active code page.
+void TypeChar(Hwnd control, unsigned char c);
+void SelectAll(Hwnd edit);
+void SystemCommand(Hwnd window, unsigned command);
+void ClientSize(Hwnd window, int& width, int& height);
+void DialogUnitsToPixels(Hwnd window, int cx, int cy, int& width, int& height);
+Hwnd ModalDialog();
+void EndModal(Hwnd window, int result);
+std::vector<std::string> VisibleTopLevelWindows();
+Hwnd Focus();
+int ControlId(Hwnd control);
+
+int ComboCount(Hwnd combo);
+std::string ComboText(Hwnd combo, int item);
+int ComboSelection(Hwnd combo);
+// Selects `item` and tells the dialog, as the combo box does when the user picks it.
+void ComboChoose(Hwnd combo, int item);
+// The height of the open list with its box, in pixels.
+int ComboDroppedHeight(Hwnd combo);
+// The height of the closed box, and of one item of its list, in pixels.
+int ComboFieldHeight(Hwnd combo);
+int ComboItemHeight(Hwnd combo);
+bool IsDropDownList(Hwnd combo);
+
+// Icons as the window system holds them.
+void* WindowIcon(Hwnd window, bool big);
+void* ProgramIcon(int id, int size);
+void IconSize(void* icon, int& width, int& height);
+// WM_QUERYDRAGICON sent by the system's own SendMessageA.
+void* QueryDragIcon(Hwnd window);
+
+struct MenuItem {
+    unsigned flags;
+    unsigned id;
+    std::string text;
+};
+std::vector<MenuItem> SystemMenu(Hwnd window);
+// Opens the window's system menu from the keyboard (Alt+Space) and chooses the item
+// whose text begins with `prefix`, by its position in the menu, with the arrow keys and
+// Enter, as a person does. False when no such item exists.
+bool ChooseFromSystemMenu(Hwnd window, const std::string& prefix);
+
+std::string LoadStringResource(int id);
+unsigned ActiveCodePage();
+// The face name of the font the window's controls are drawn in (WM_GETFONT).
+std::string FontFace(Hwnd window);
+
+bool IsMinimized(Hwnd window);
+// Invalidates the whole window and has it painted at once (WM_PAINT from the system).
+void Repaint(Hwnd window);
+
+// Writes what the screen shows of the window, its frame included, as a 24-bit BMP file.
+bool SaveWindowPicture(Hwnd window, const std::string& path);
+
+// The files of a drop, as the shell hands them to a window (an HDROP of the "A" form);
+// release it with DragFinish.
+HDROP__* MakeDrop(const std::vector<std::string>& files);
+
+// A thread timer whose ticks arrive through the thread's message loop, whichever runs.
+class Timer {
+public:
+    Timer(void (*tick)(void*), void* context, unsigned milliseconds);
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+    ~Timer();
+
+private:
+    Hwnd m_window = nullptr;
+    void (*m_tick)(void*);
+    void* m_context;
+    friend struct TimerAccess;
+};
+
+}  // namespace win32test

@@ -1,0 +1,31 @@
+# The dialog tests on the Win32 implementation, run under Wine like every test of the
+# Windows build; the Win32 calls of the harness are in Win32Input.cpp, apart from the
+# files that hold the shared headers.
+add_executable(quorvane_app_tests
+  AppStartupTest.cpp
+  AppTestMain.cpp
+  DialogHarness.cpp
+  TagToolDlgTest.cpp
+  Win32DialogHarness.cpp
+  Win32Input.cpp
+)
+target_include_directories(quorvane_app_tests PRIVATE ${QUORVANE_PLATFORM_WIN32_HOST})
+target_link_libraries(quorvane_app_tests PRIVATE quorvane_app quorvane_report quorvane_core
+                      quorvane_test_support GTest::gtest user32 gdi32)
+gtest_discover_tests(quorvane_app_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS app)
+
+# The real quorvane.exe under Wine on a virtual X display; skipped where xvfb-run is
+# missing. The script runs on the build machine, not through Wine.
+add_executable(quorvane_find_window FindWindowMain.cpp)
+target_link_libraries(quorvane_find_window PRIVATE user32)
+add_test(NAME app.ProgramShowsItsWindowUnderWine
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/WineSmoke.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+          $<TARGET_FILE:quorvane> $<TARGET_FILE:quorvane_find_window>)
+set_tests_properties(app.ProgramShowsItsWindowUnderWine PROPERTIES
+  LABELS app SKIP_REGULAR_EXPRESSION "xvfb-run is not installed")
+
+# The tool that draws the dialog for docs/screenshot-windows.png
+# (scripts/screenshot-windows runs it).
+add_executable(quorvane_screenshot Win32ScreenshotMain.cpp Win32Input.cpp)
+target_include_directories(quorvane_screenshot PRIVATE ${QUORVANE_PLATFORM_WIN32_HOST})
+target_link_libraries(quorvane_screenshot PRIVATE quorvane_app user32 gdi32)
