@@ -2,16 +2,22 @@
 // The real Qt message boxes and file dialog behind the prompts seam (private to the
 // Qt implementation).
 
+#include <string>
+#include <vector>
+
 #include "Prompts.h"
 
 class CQtPrompts final : public CPrompts {
 public:
     int MessageBox(HWND parent, const std::string& text, const std::string& caption,
                    UINT type) override;
-    bool ChooseFile(HWND parent, const FileDialogRequest& request,
-                    std::string& path) override;
+    bool ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path) override;
 };
 
 // The prompts in use: the application object's replacement, else the Qt dialogs.
 // `fallback` is where the Qt dialogs live when there is no replacement.
 CPrompts& AfxGetPrompts(CQtPrompts& fallback);
+
+// The descriptions of a file dialog's filter string ("MP3's (*.mp3)|*.mp3|..."), as the
+// program wrote them.
+std::vector<std::string> FilterDescriptions(const std::string& filter);
