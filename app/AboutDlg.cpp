@@ -2,7 +2,8 @@
 
 #include "Resource.h"
 
-CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr)
+CAboutDlg::CAboutDlg()
+    : CDialog(IDD_ABOUTBOX, nullptr)
 {
 }
 

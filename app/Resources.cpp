@@ -17,6 +17,7 @@ constexpr DWORD kStatic = WS_GROUP;
 constexpr DWORD kEdit = WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP;
 constexpr DWORD kButton = WS_TABSTOP;
 
+// clang-format off
 constexpr ControlTemplate kMainControls[] = {
     {-1, ControlKind::Static, "To load an MP3 file's information, click the '...' button.",
      kStatic, 7, 7, 168, 8},
@@ -44,6 +45,7 @@ constexpr ControlTemplate kMainControls[] = {
     {IDOK, ControlKind::Button, "OK", BS_DEFPUSHBUTTON | kButton, 174, 127, 50, 14},
     {IDC_SAVE_TAG, ControlKind::Button, "Save", kButton, 83, 107, 31, 14},
 };
+// clang-format on
 
 constexpr DialogTemplate kMainDialog = {
     IDD_MAIN_DIALOG,
@@ -57,6 +59,7 @@ constexpr DialogTemplate kMainDialog = {
     std::size(kMainControls),
 };
 
+// clang-format off
 constexpr ControlTemplate kAboutControls[] = {
     {-1, ControlKind::Icon, nullptr, 0, 11, 17, 20, 20, TextForm::Ansi, IDR_MAINFRAME},
     {-1, ControlKind::Static, "Quorvane Version " QUORVANE_VERSION_SHORT, SS_NOPREFIX | kStatic,
@@ -64,6 +67,7 @@ constexpr ControlTemplate kAboutControls[] = {
     {-1, ControlKind::Static, "By the Quorvane developers", kStatic, 40, 25, 119, 8},
     {IDOK, ControlKind::Button, "OK", BS_DEFPUSHBUTTON | kButton, 178, 7, 50, 14},
 };
+// clang-format on
 
 constexpr DialogTemplate kAboutBox = {
     IDD_ABOUTBOX,

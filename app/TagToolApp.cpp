@@ -4,7 +4,8 @@
 
 #include "TagToolDlg.h"
 
-CTagToolApp::CTagToolApp() : CWinApp(nullptr)
+CTagToolApp::CTagToolApp()
+    : CWinApp(nullptr)
 {
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
-#include <memory>
 
 #include "Fixtures.h"
 
@@ -44,7 +44,8 @@ struct FileCloser {
 // Collects bytes and writes them a chunk at a time.
 class ChunkedWriter {
 public:
-    explicit ChunkedWriter(const std::string& path) : m_file(std::fopen(path.c_str(), "wb"))
+    explicit ChunkedWriter(const std::string& path)
+        : m_file(std::fopen(path.c_str(), "wb"))
     {
         m_chunk.reserve(kChunkSize);
     }
@@ -72,8 +73,8 @@ public:
 private:
     void Flush()
     {
-        if (!m_chunk.empty() && std::fwrite(m_chunk.data(), 1, m_chunk.size(), m_file.get())
-                                    != m_chunk.size())
+        if (!m_chunk.empty()
+            && std::fwrite(m_chunk.data(), 1, m_chunk.size(), m_file.get()) != m_chunk.size())
             m_ok = false;
         m_written += static_cast<std::int64_t>(m_chunk.size());
         m_chunk.clear();
@@ -203,11 +204,16 @@ std::uint32_t ResyncFrameCount()
 const char* FileName(FileKind kind)
 {
     switch (kind) {
-    case FileKind::Cbr60Minutes: return "cbr-60min.mp3";
-    case FileKind::Vbr60Minutes: return "vbr-60min.mp3";
-    case FileKind::Resync60Minutes: return "resync-60min.mp3";
-    case FileKind::Cbr1MiB: return "cbr-1mib.mp3";
-    case FileKind::Cbr1GiB: return "cbr-1gib.mp3";
+    case FileKind::Cbr60Minutes:
+        return "cbr-60min.mp3";
+    case FileKind::Vbr60Minutes:
+        return "vbr-60min.mp3";
+    case FileKind::Resync60Minutes:
+        return "resync-60min.mp3";
+    case FileKind::Cbr1MiB:
+        return "cbr-1mib.mp3";
+    case FileKind::Cbr1GiB:
+        return "cbr-1gib.mp3";
     }
     return "";
 }
@@ -215,11 +221,16 @@ const char* FileName(FileKind kind)
 std::uint32_t WriteFrames(FileKind kind, ChunkedWriter& out)
 {
     switch (kind) {
-    case FileKind::Cbr60Minutes: return WriteCbrFrameCount(out, kFramesPerHour);
-    case FileKind::Vbr60Minutes: return WriteVbrFrames(out, kFramesPerHour);
-    case FileKind::Resync60Minutes: return WriteFramesWithGaps(out, ResyncFrameCount());
-    case FileKind::Cbr1MiB: return WriteCbrUpTo(out, kMiB);
-    case FileKind::Cbr1GiB: return WriteCbrUpTo(out, kGiB);
+    case FileKind::Cbr60Minutes:
+        return WriteCbrFrameCount(out, kFramesPerHour);
+    case FileKind::Vbr60Minutes:
+        return WriteVbrFrames(out, kFramesPerHour);
+    case FileKind::Resync60Minutes:
+        return WriteFramesWithGaps(out, ResyncFrameCount());
+    case FileKind::Cbr1MiB:
+        return WriteCbrUpTo(out, kMiB);
+    case FileKind::Cbr1GiB:
+        return WriteCbrUpTo(out, kGiB);
     }
     return 0;
 }
@@ -229,7 +240,8 @@ std::uint32_t WriteFrames(FileKind kind, ChunkedWriter& out)
 class AlbumWriter {
 public:
     AlbumWriter(std::string folder, std::int64_t pieceBytes)
-        : m_folder(std::move(folder)), m_pieceBytes(static_cast<std::size_t>(pieceBytes))
+        : m_folder(std::move(folder)),
+          m_pieceBytes(static_cast<std::size_t>(pieceBytes))
     {
     }
 
@@ -328,8 +340,7 @@ bool WriteBenchFile(FileKind kind, const std::string& directory, BenchFile& file
 bool WriteAllBenchFiles(const std::string& directory, std::vector<BenchFile>& files)
 {
     for (const FileKind kind : {FileKind::Cbr60Minutes, FileKind::Vbr60Minutes,
-                                FileKind::Resync60Minutes, FileKind::Cbr1MiB,
-                                FileKind::Cbr1GiB}) {
+                                FileKind::Resync60Minutes, FileKind::Cbr1MiB, FileKind::Cbr1GiB}) {
         BenchFile file;
         if (!WriteBenchFile(kind, directory, file))
             return false;

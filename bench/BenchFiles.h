@@ -13,7 +13,7 @@
 namespace bench {
 
 struct BenchFile {
-    std::string name;     // short name used in the benchmark's label
+    std::string name;  // short name used in the benchmark's label
     std::string path;
     std::int64_t size = 0;
     std::uint32_t frames = 0;  // frames written, what the walk must count

@@ -78,14 +78,13 @@ int AnalyzeOnce(const char* path)
         std::fprintf(stderr, "quorvane-bench: cannot open %s\n", path);
         return 1;
     }
-    std::printf("frames %u\ninterface reads %lld\ninterface views %lld\ninterface seeks %lld\n"
-                "bytes read %lld\nread system calls %lld\npeak resident KiB %lld\n",
-                record.m_nFrames, static_cast<long long>(counting.calls.reads),
-                static_cast<long long>(counting.calls.views),
-                static_cast<long long>(counting.calls.seeks),
-                static_cast<long long>(counting.calls.bytesRead),
-                static_cast<long long>(syscalls),
-                static_cast<long long>(bench::PeakResidentKiB()));
+    std::printf(
+        "frames %u\ninterface reads %lld\ninterface views %lld\ninterface seeks %lld\n"
+        "bytes read %lld\nread system calls %lld\npeak resident KiB %lld\n",
+        record.m_nFrames, static_cast<long long>(counting.calls.reads),
+        static_cast<long long>(counting.calls.views), static_cast<long long>(counting.calls.seeks),
+        static_cast<long long>(counting.calls.bytesRead), static_cast<long long>(syscalls),
+        static_cast<long long>(bench::PeakResidentKiB()));
     return 0;
 }
 

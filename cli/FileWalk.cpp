@@ -15,11 +15,10 @@ bool EndsWithIgnoringCase(const std::string& name, const std::string& ending)
 {
     if (name.size() < ending.size())
         return false;
-    return std::equal(ending.begin(), ending.end(), name.end() - ending.size(),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a))
-                              == std::tolower(static_cast<unsigned char>(b));
-                      });
+    return std::equal(ending.begin(), ending.end(), name.end() - ending.size(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a))
+            == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 std::uint64_t SizeOf(const fs::directory_entry& entry, const WalkOptions& options)
@@ -34,7 +33,9 @@ std::uint64_t SizeOf(const fs::directory_entry& entry, const WalkOptions& option
 class Walk {
 public:
     Walk(const WalkOptions& options, std::vector<FoundFile>& found, const WalkProblem& problem)
-        : m_options(options), m_found(found), m_problem(problem)
+        : m_options(options),
+          m_found(found),
+          m_problem(problem)
     {
     }
 

@@ -21,8 +21,8 @@ struct FoundFile {
 };
 
 struct WalkOptions {
-    bool allFiles = false;   // every regular file in folders, not only MPEG audio names
-    bool sizes = false;      // look up each file's size (a stat per file)
+    bool allFiles = false;  // every regular file in folders, not only MPEG audio names
+    bool sizes = false;     // look up each file's size (a stat per file)
 };
 
 // Called for each entry that could not be read: a folder that cannot be listed, an entry

@@ -91,7 +91,7 @@ bool StandardOutputWritten(std::string& cause)
         return true;
     const int error = errno;
     cause = error == ENOSPC ? CauseText(FileError::NoSpace)
-          : error != 0      ? std::generic_category().message(error)
+        : error != 0        ? std::generic_category().message(error)
                             : std::string();
     if (!cause.empty())
         cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));

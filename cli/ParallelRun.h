@@ -35,7 +35,8 @@ public:
     static constexpr std::chrono::milliseconds kIdleInterval{100};
 
     OrderedRun(std::size_t count, std::size_t workers)
-        : m_count(count), m_workers(std::max<std::size_t>(1, std::min(workers, count))),
+        : m_count(count),
+          m_workers(std::max<std::size_t>(1, std::min(workers, count))),
           m_slots(m_workers * kSlotsPerWorker)
     {
     }
@@ -127,9 +128,9 @@ private:
     const std::size_t m_count;
     const std::size_t m_workers;
     std::mutex m_mutex;
-    std::condition_variable m_ready;  // the next result in order is there
-    std::condition_variable m_room;   // the window moved on
+    std::condition_variable m_ready;             // the next result in order is there
+    std::condition_variable m_room;              // the window moved on
     std::vector<std::optional<Result>> m_slots;  // item i waits in slot i % size
-    std::size_t m_claimed = 0;    // items handed to workers
-    std::size_t m_delivered = 0;  // items handed over in order
+    std::size_t m_claimed = 0;                   // items handed to workers
+    std::size_t m_delivered = 0;                 // items handed over in order
 };

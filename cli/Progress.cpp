@@ -46,8 +46,8 @@ std::string TimeLeft(std::uint64_t bytesDone, std::uint64_t bytesFound, double s
 {
     if (bytesDone == 0 || seconds <= 0.0 || bytesDone > bytesFound)
         return "";
-    const double rest = static_cast<double>(bytesFound - bytesDone)
-        * seconds / static_cast<double>(bytesDone);
+    const double rest =
+        static_cast<double>(bytesFound - bytesDone) * seconds / static_cast<double>(bytesDone);
     return Duration(static_cast<std::uint64_t>(rest + 0.5)) + " left";
 }
 
@@ -78,13 +78,13 @@ std::string Duration(std::uint64_t seconds)
     return text;
 }
 
-std::string ProgressText(std::size_t filesDone, std::size_t filesFound,
-                         std::uint64_t bytesDone, std::uint64_t bytesFound, double seconds)
+std::string ProgressText(std::size_t filesDone, std::size_t filesFound, std::uint64_t bytesDone,
+                         std::uint64_t bytesFound, double seconds)
 {
-    std::string text = std::to_string(filesDone) + " of " + std::to_string(filesFound)
-        + " files, " + ByteCount(bytesDone) + " of " + ByteCount(bytesFound);
-    for (const std::string& part : {Rate(bytesDone, seconds),
-                                    TimeLeft(bytesDone, bytesFound, seconds)}) {
+    std::string text = std::to_string(filesDone) + " of " + std::to_string(filesFound) + " files, "
+        + ByteCount(bytesDone) + " of " + ByteCount(bytesFound);
+    for (const std::string& part :
+         {Rate(bytesDone, seconds), TimeLeft(bytesDone, bytesFound, seconds)}) {
         if (!part.empty())
             text += ", " + part;
     }
@@ -93,10 +93,9 @@ std::string ProgressText(std::size_t filesDone, std::size_t filesFound,
 
 std::string SummaryText(const RunTotals& totals, double seconds)
 {
-    std::string text = std::to_string(totals.files) + " files, "
-        + std::to_string(totals.frames) + " frames, " + Duration(totals.seconds)
-        + " playing time, " + ByteCount(totals.bytes) + ", "
-        + std::to_string(totals.failed) + " failed";
+    std::string text = std::to_string(totals.files) + " files, " + std::to_string(totals.frames)
+        + " frames, " + Duration(totals.seconds) + " playing time, " + ByteCount(totals.bytes)
+        + ", " + std::to_string(totals.failed) + " failed";
     if (totals.unreadable != 0)
         text += ", " + std::to_string(totals.unreadable) + " unreadable entries";
     char time[32];
@@ -106,8 +105,12 @@ std::string SummaryText(const RunTotals& totals, double seconds)
 
 ProgressDisplay::ProgressDisplay(bool shown, const char* program, std::size_t filesFound,
                                  std::uint64_t bytesFound)
-    : m_shown(shown), m_outputIsTerminal(shown && IsTerminal(stdout)), m_prefix(std::string(program) + ": "), m_filesFound(filesFound),
-      m_bytesFound(bytesFound), m_start(std::chrono::steady_clock::now()),
+    : m_shown(shown),
+      m_outputIsTerminal(shown && IsTerminal(stdout)),
+      m_prefix(std::string(program) + ": "),
+      m_filesFound(filesFound),
+      m_bytesFound(bytesFound),
+      m_start(std::chrono::steady_clock::now()),
       m_lastDraw(m_start - kRedrawInterval)
 {
 }

@@ -25,8 +25,8 @@ struct RunTotals {
 };
 
 // "120 of 413 files, 480.0 MiB of 1.6 GiB, 2.3 GiB/s, 0:01 left"
-std::string ProgressText(std::size_t filesDone, std::size_t filesFound,
-                         std::uint64_t bytesDone, std::uint64_t bytesFound, double seconds);
+std::string ProgressText(std::size_t filesDone, std::size_t filesFound, std::uint64_t bytesDone,
+                         std::uint64_t bytesFound, double seconds);
 
 // "413 files, 3478125 frames, 27:31:04 playing time, 1.6 GiB, 0 failed, 0.06 s"
 std::string SummaryText(const RunTotals& totals, double seconds);

@@ -32,5 +32,5 @@ using OutputCheck = std::function<bool()>;
 // `walked` holds what the walk counted (the unreadable entries). The progress line and
 // the summary are shown for a run over more than one file. False when any file failed.
 bool ShowInOrder(const std::vector<FoundFile>& files, std::size_t workers,
-                 const std::string& separator, const ShowOneFile& show,
-                 const OutputCheck& outputOk, const char* program, RunTotals walked);
+                 const std::string& separator, const ShowOneFile& show, const OutputCheck& outputOk,
+                 const char* program, RunTotals walked);

@@ -105,9 +105,9 @@ void ApplyEdit(const TagEdit& edit, CMpegAudioFile& record)
 std::uint32_t FieldsOf(const TagEdit& edit)
 {
     return (edit.title ? FIELD_TITLE : 0u) | (edit.artist ? FIELD_ARTIST : 0u)
-         | (edit.album ? FIELD_ALBUM : 0u) | (edit.year ? FIELD_YEAR : 0u)
-         | (edit.comment ? FIELD_COMMENT : 0u) | (edit.track ? FIELD_TRACK : 0u)
-         | (edit.genre ? FIELD_GENRE : 0u);
+        | (edit.album ? FIELD_ALBUM : 0u) | (edit.year ? FIELD_YEAR : 0u)
+        | (edit.comment ? FIELD_COMMENT : 0u) | (edit.track ? FIELD_TRACK : 0u)
+        | (edit.genre ? FIELD_GENRE : 0u);
 }
 
 std::vector<FieldCut> FieldsToCut(const CMpegAudioFile& record)

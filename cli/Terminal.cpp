@@ -64,10 +64,17 @@ void AppendHexEscape(std::string& out, const char* prefix, std::uint32_t value, 
 void AppendEscapedControl(std::string& out, char32_t c)
 {
     switch (c) {
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    default: AppendHexEscape(out, "\\x", static_cast<std::uint32_t>(c), 2);
+    case '\t':
+        out += "\\t";
+        return;
+    case '\n':
+        out += "\\n";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    default:
+        AppendHexEscape(out, "\\x", static_cast<std::uint32_t>(c), 2);
     }
 }
 

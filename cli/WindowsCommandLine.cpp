@@ -130,13 +130,14 @@ bool AnsiCodePageFromUtf16(const std::wstring& wide, std::string& bytes)
     BOOL usedDefault = FALSE;
     BOOL* const defaultSeen = utf8 ? nullptr : &usedDefault;
     const int length = static_cast<int>(wide.size());
-    const int size = ::WideCharToMultiByte(CP_ACP, flags, wide.data(), length, nullptr, 0,
-                                           nullptr, defaultSeen);
+    const int size =
+        ::WideCharToMultiByte(CP_ACP, flags, wide.data(), length, nullptr, 0, nullptr, defaultSeen);
     if (size <= 0 || usedDefault)
         return false;
     bytes.resize(static_cast<std::size_t>(size));
-    return ::WideCharToMultiByte(CP_ACP, flags, wide.data(), length, bytes.data(), size,
-                                 nullptr, defaultSeen) == size
+    return ::WideCharToMultiByte(CP_ACP, flags, wide.data(), length, bytes.data(), size, nullptr,
+                                 defaultSeen)
+        == size
         && !usedDefault;
 }
 
@@ -172,8 +173,8 @@ std::wstring ConsoleText(std::string_view bytes)
         }
         std::size_t end = i;
         while (end < bytes.size() && !StartsUtf8(bytes, end)) {
-            const bool pair = ::IsDBCSLeadByte(static_cast<BYTE>(bytes[end]))
-                && end + 1 < bytes.size();
+            const bool pair =
+                ::IsDBCSLeadByte(static_cast<BYTE>(bytes[end])) && end + 1 < bytes.size();
             end += pair ? 2 : 1;
         }
         AppendAnsiCodePage(bytes.substr(i, end - i), text);
@@ -186,7 +187,10 @@ std::wstring ConsoleText(std::string_view bytes)
 // (a line end is ASCII, so it never splits a character) and whatever is left on a flush.
 class ConsoleBuffer final : public std::streambuf {
 public:
-    explicit ConsoleBuffer(HANDLE console) : m_console(console) {}
+    explicit ConsoleBuffer(HANDLE console)
+        : m_console(console)
+    {
+    }
 
 protected:
     int_type overflow(int_type c) override
@@ -235,7 +239,8 @@ private:
 class ConsoleStream {
 public:
     ConsoleStream(std::ostream& stream, DWORD which)
-        : m_stream(stream), m_buffer(::GetStdHandle(which))
+        : m_stream(stream),
+          m_buffer(::GetStdHandle(which))
     {
         DWORD mode = 0;
         if (::GetConsoleMode(::GetStdHandle(which), &mode)) {

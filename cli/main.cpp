@@ -81,10 +81,10 @@ std::optional<OptionPair> ConflictingOptions(const Arguments& args)
     const std::string field = args.FirstFieldOption();
     if (args.listGenres) {
         const std::string other = args.json ? "--json"
-                                  : args.remove ? "--remove"
-                                  : !field.empty() ? field
-                                  : !args.files.empty() ? "FILE"
-                                  : "";
+            : args.remove                   ? "--remove"
+            : !field.empty()                ? field
+            : !args.files.empty()           ? "FILE"
+                                            : "";
         if (!other.empty())
             return OptionPair{"--list-genres", other};
     }
@@ -105,15 +105,15 @@ void DefineOptions(CLI::App& app, Arguments& args)
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
     for (std::size_t i = 0; i < kTextOptionCount; ++i) {
-        args.textGiven[i] = app.add_option(kTextOptions[i].flag, args.text[i],
-                                           kTextOptions[i].help)->type_name("TEXT");
+        args.textGiven[i] = app.add_option(kTextOptions[i].flag, args.text[i], kTextOptions[i].help)
+                                ->type_name("TEXT");
     }
-    args.trackGiven = app.add_option("--track", args.track,
-                                     "Set the track number (1-255; 0 for none)")
-                          ->type_name("NUMBER");
-    args.genreGiven = app.add_option("--genre", args.genre,
-                                     "Set the genre by name or number, or none")
-                          ->type_name("NAME|INDEX|none");
+    args.trackGiven =
+        app.add_option("--track", args.track, "Set the track number (1-255; 0 for none)")
+            ->type_name("NUMBER");
+    args.genreGiven =
+        app.add_option("--genre", args.genre, "Set the genre by name or number, or none")
+            ->type_name("NAME|INDEX|none");
     app.add_flag("--remove", args.remove, "Remove the ID3v1 tag");
     app.add_flag("--list-genres", args.listGenres, "Print the genre names with their numbers");
     app.set_version_flag("--version", std::string(kProgram) + " " + QUORVANE_VERSION);
@@ -187,7 +187,7 @@ FileShown ShowFile(const std::string& path, bool json, Streams streams)
         shown.out = (streams.outTerminal ? EscapeJsonForTerminal(line) : line) + '\n';
     } else if (opened) {
         shown.out = ReportShown(record, opened, path, streams.outTerminal)
-                  + TagSection(record, streams.outTerminal);
+            + TagSection(record, streams.outTerminal);
     }
     shown.frames = record.m_nFrames;
     shown.seconds = static_cast<std::uint64_t>(std::max<std::int32_t>(record.m_nLength, 0));
@@ -285,17 +285,17 @@ bool WriteEdit(const std::string& path, CMpegAudioFile& record, const TagEdit& e
     options.fields = FieldsOf(edit);
     if (record.WriteTag(path, remove, files, options))
         return true;
-    PrintRefusal(RefusalOf(path, files.LastError(),
-                           std::string("the tag could not be ") + (remove ? "removed" : "written")));
+    PrintRefusal(
+        RefusalOf(path, files.LastError(),
+                  std::string("the tag could not be ") + (remove ? "removed" : "written")));
     return false;
 }
 
 void WarnAboutCuts(const std::string& path, const CMpegAudioFile& record)
 {
     for (const FieldCut& cut : FieldsToCut(record)) {
-        PrintWarning("'" + path + "': the " + cut.field + " is cut to "
-                     + std::to_string(cut.place) + " characters: \""
-                     + cp1252::ToUtf8(cut.kept) + "\"");
+        PrintWarning("'" + path + "': the " + cut.field + " is cut to " + std::to_string(cut.place)
+                     + " characters: \"" + cp1252::ToUtf8(cut.kept) + "\"");
     }
 }
 
@@ -332,20 +332,22 @@ ExitCode EditFiles(const Arguments& args, bool filesComplete)
 
 ExitCode Run(int argc, char** argv)
 {
-    CLI::App app{"Shows the MPEG audio frames and the ID3v1 tag of each FILE, "
-                 "or changes or removes the tag.",
-                 kProgram};
-    app.footer("Without options each FILE is shown. The field options change only the "
-               "fields given and keep every other byte of the tag the file holds when it "
-               "is written; a file without a tag gets one. Tag text is Windows-1252. A FILE "
-               "that does not exist is refused, and nothing is written while any value or "
-               "FILE is wrong.\n\n"
-               "On a terminal, control characters in names and tags are shown escaped "
-               "(\\n, \\t, \\r, \\xHH); into a pipe or a file they stay as they are. In "
-               "--json, a path that is not valid UTF-8 shows U+FFFD in \"path\" and comes "
-               "whole, as hexadecimal bytes, in \"path_bytes\".\n\n"
-               "Exit status: 0 success, 1 a file could not be read or written or the "
-               "output could not be written, 2 a wrong command line or value.");
+    CLI::App app{
+        "Shows the MPEG audio frames and the ID3v1 tag of each FILE, "
+        "or changes or removes the tag.",
+        kProgram};
+    app.footer(
+        "Without options each FILE is shown. The field options change only the "
+        "fields given and keep every other byte of the tag the file holds when it "
+        "is written; a file without a tag gets one. Tag text is Windows-1252. A FILE "
+        "that does not exist is refused, and nothing is written while any value or "
+        "FILE is wrong.\n\n"
+        "On a terminal, control characters in names and tags are shown escaped "
+        "(\\n, \\t, \\r, \\xHH); into a pipe or a file they stay as they are. In "
+        "--json, a path that is not valid UTF-8 shows U+FFFD in \"path\" and comes "
+        "whole, as hexadecimal bytes, in \"path_bytes\".\n\n"
+        "Exit status: 0 success, 1 a file could not be read or written or the "
+        "output could not be written, 2 a wrong command line or value.");
     Arguments args;
     DefineOptions(app, args);
     try {
@@ -380,11 +382,11 @@ ExitCode Run(int argc, char** argv)
     walk.sizes = !editing && IsTerminal(stderr);  // for the progress line only
     std::vector<FoundFile> found;
     RunTotals totals;
-    const bool complete = FindFiles(args.files, walk, found,
-                                    [&](const std::string& path, const std::string& cause) {
-                                        PrintRefusal("'" + path + "': cannot be read: " + cause);
-                                        ++totals.unreadable;
-                                    });
+    const bool complete =
+        FindFiles(args.files, walk, found, [&](const std::string& path, const std::string& cause) {
+            PrintRefusal("'" + path + "': cannot be read: " + cause);
+            ++totals.unreadable;
+        });
     if (!editing)
         return ShowFiles(found, args.json, args.workers, totals);
     args.files.clear();

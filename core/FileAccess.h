@@ -15,16 +15,16 @@ using FileOffset = std::int64_t;
 // answer only true or false; a caller that wants to say why asks the file system.
 enum class FileError {
     None,
-    NotFound,          // nothing at the path, or a symbolic link that leads nowhere
-    NotRegular,        // a directory, FIFO, socket or device
-    InUse,             // another program holds the file (a lock or a sharing mode)
+    NotFound,    // nothing at the path, or a symbolic link that leads nowhere
+    NotRegular,  // a directory, FIFO, socket or device
+    InUse,       // another program holds the file (a lock or a sharing mode)
     PermissionDenied,
-    NoSpace,           // the disk or the user's quota is full
-    ReadOnly,          // the file system is mounted read-only
-    TooLarge,          // beyond a file-size limit or the largest file the system holds
+    NoSpace,   // the disk or the user's quota is full
+    ReadOnly,  // the file system is mounted read-only
+    TooLarge,  // beyond a file-size limit or the largest file the system holds
     NameTooLong,
-    Changed,           // the path named another file by the time it was opened
-    Other,             // an I/O error or anything else
+    Changed,  // the path named another file by the time it was opened
+    Other,    // an I/O error or anything else
 };
 
 // An open file. Closing happens in Close() or, at the latest, in the destructor, so a
@@ -57,8 +57,8 @@ public:
     // `scratch`, with room for `size` bytes, serves a handle that holds nothing: by
     // default the bytes are read into it and the position moved back, so a decorator
     // that passes on only Read still sees every byte the caller looks at.
-    [[nodiscard]] virtual bool View(std::size_t size, unsigned char* scratch, const unsigned char*& bytes,
-                      std::size_t& shown)
+    [[nodiscard]] virtual bool View(std::size_t size, unsigned char* scratch,
+                                    const unsigned char*& bytes, std::size_t& shown)
     {
         bytes = scratch;
         if (!Read(scratch, size, shown))
@@ -69,7 +69,8 @@ public:
     // Writes `size` bytes at the position, extending the file when the position is at
     // or past its end. `bytesWritten` tells how many reached the file; fewer than `size`
     // (a full disk, a size limit) returns false.
-    [[nodiscard]] virtual bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) = 0;
+    [[nodiscard]] virtual bool Write(const void* buffer, std::size_t size,
+                                     std::size_t& bytesWritten) = 0;
 
     // Makes the position the new end of the file.
     [[nodiscard]] virtual bool SetEndOfFile() = 0;

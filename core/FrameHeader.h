@@ -116,12 +116,14 @@ constexpr Emphasis DecodeEmphasis(std::uint32_t word)
 using BitrateRow = std::int32_t[16];
 
 //                                  free                                                     bad
+// clang-format off
 constexpr BitrateRow kMpeg1Layer1 = {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, -1};
 constexpr BitrateRow kMpeg1Layer2 = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, -1};
 constexpr BitrateRow kMpeg1Layer3 = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, -1};
 constexpr BitrateRow kLsfLayer1   = {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, -1};
 constexpr BitrateRow kLsfLayer2   = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1};
 constexpr BitrateRow kLsfLayer3   = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1};
+// clang-format on
 static_assert(sizeof(kMpeg1Layer1) / sizeof(kMpeg1Layer1[0]) == 16);
 
 // Every version but MPEG 1 (MPEG 2, 2.5 and the reserved code) uses the low-sampling-
@@ -142,11 +144,13 @@ struct SampleRateRow {
     MpegVersion version;
     std::int32_t hz[3];
 };
+// clang-format off
 constexpr SampleRateRow kSampleRates[] = {
     {MPEG_1,  {44100, 48000, 32000}},
     {MPEG_2,  {22050, 24000, 16000}},
     {MPEG_25, {11025, 12000, 8000}},
 };
+// clang-format on
 static_assert(sizeof(kSampleRates) / sizeof(kSampleRates[0]) == 3);
 
 // 0 when the table has no entry (no real sample rate is 0).
@@ -166,9 +170,8 @@ constexpr std::int32_t LookUpSampleRate(MpegVersion version, int index)
 //   Layer I: 384 samples in 4-byte slots.
 //   Layer II, MPEG 1 Layer III and the reserved layer 0: 1152 samples.
 //   Layer III of MPEG 2 and 2.5: 576 samples, so half the MPEG 1 figure.
-constexpr std::int32_t FrameLength(MpegVersion version, std::int32_t layer,
-                                   std::int32_t bitrate, std::int32_t sampleRate,
-                                   std::int32_t padding)
+constexpr std::int32_t FrameLength(MpegVersion version, std::int32_t layer, std::int32_t bitrate,
+                                   std::int32_t sampleRate, std::int32_t padding)
 {
     if (layer == 1)
         return ((12000 * bitrate) / sampleRate + padding) * 4;

@@ -7,6 +7,7 @@
 
 constexpr std::int32_t GENRE_NONE = 255;
 
+// clang-format off
 inline constexpr const char* g_genreNames[] = {
     /*   0 */ "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge",
               "Hip-Hop", "Jazz", "Metal",
@@ -40,6 +41,7 @@ inline constexpr const char* g_genreNames[] = {
     /* 140 */ "Contemporary Christian", "Christian Rock", "Merengue", "Salsa", "Trash Metal",
               "Anime", "JPop", "SynthPop",
 };
+// clang-format on
 
 inline constexpr std::int32_t g_genreCount =
     static_cast<std::int32_t>(sizeof(g_genreNames) / sizeof(g_genreNames[0]));

@@ -167,9 +167,9 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
 {
     if (fileName == "")
         fileName = m_strFileName;
-    const std::unique_ptr<AudioFileHandle> file =
-        options.createMissing ? files.OpenForTagWriting(fileName)
-                              : files.OpenExistingForTagWriting(fileName);
+    const std::unique_ptr<AudioFileHandle> file = options.createMissing
+        ? files.OpenForTagWriting(fileName)
+        : files.OpenExistingForTagWriting(fileName);
     if (!file)
         return false;
 
@@ -181,8 +181,7 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
     if (found == OldTag::Unreadable)
         return false;
     const bool replacing = found == OldTag::Found;
-    if (!(replacing ? file->SeekFromEnd(-static_cast<FileOffset>(kTagSize))
-                    : file->SeekFromEnd(0)))
+    if (!(replacing ? file->SeekFromEnd(-static_cast<FileOffset>(kTagSize)) : file->SeekFromEnd(0)))
         return false;
     const FileOffset tagStart = file->Position();
 

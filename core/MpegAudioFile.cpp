@@ -28,8 +28,8 @@ constexpr std::size_t kSearchChunkSize = 4096;
 std::uint32_t HeaderWordOf(const unsigned char* fileBytes)
 {
     return static_cast<std::uint32_t>(fileBytes[0]) << 24
-         | static_cast<std::uint32_t>(fileBytes[1]) << 16
-         | static_cast<std::uint32_t>(fileBytes[2]) << 8 | static_cast<std::uint32_t>(fileBytes[3]);
+        | static_cast<std::uint32_t>(fileBytes[1]) << 16
+        | static_cast<std::uint32_t>(fileBytes[2]) << 8 | static_cast<std::uint32_t>(fileBytes[3]);
 }
 
 // The first of the `positions` byte positions of `chunk` (each with four bytes behind
@@ -56,7 +56,10 @@ std::size_t FirstSyncIn(const unsigned char* chunk, std::size_t positions)
 // reads one position at a time would make.
 class FileWindow {
 public:
-    explicit FileWindow(AudioFileHandle& file) : m_file(file) {}
+    explicit FileWindow(AudioFileHandle& file)
+        : m_file(file)
+    {
+    }
 
     // Makes at least `size` bytes from the walk's place visible, or what the file has
     // left there; Size() tells how many. False on an I/O error.
@@ -153,14 +156,14 @@ constexpr unsigned char kId3v2FooterFlag = 0x10;
 
 bool IsId3v2Header(const unsigned char (&h)[kId3v2HeaderSize])
 {
-    return h[0] == 'I' && h[1] == 'D' && h[2] == '3' && h[3] < 0xFF && h[4] < 0xFF
-        && h[6] < 0x80 && h[7] < 0x80 && h[8] < 0x80 && h[9] < 0x80;
+    return h[0] == 'I' && h[1] == 'D' && h[2] == '3' && h[3] < 0xFF && h[4] < 0xFF && h[6] < 0x80
+        && h[7] < 0x80 && h[8] < 0x80 && h[9] < 0x80;
 }
 
 FileOffset Id3v2TotalSize(const unsigned char (&h)[kId3v2HeaderSize])
 {
     const FileOffset size = (FileOffset{h[6]} << 21) | (FileOffset{h[7]} << 14)
-                          | (FileOffset{h[8]} << 7) | FileOffset{h[9]};
+        | (FileOffset{h[8]} << 7) | FileOffset{h[9]};
     const FileOffset footer = (h[5] & kId3v2FooterFlag) != 0 ? 10 : 0;
     return static_cast<FileOffset>(kId3v2HeaderSize) + size + footer;
 }
@@ -262,10 +265,10 @@ private:
 // What the walk adds up over the frames it counts. The fields that describe the last
 // frame are decoded once from its header when the walk ends.
 struct WalkTotals {
-    std::int64_t frames = 0;       // 64-bit, so no file can overflow it
-    std::int64_t bitrateSum = 0;   // likewise; the average fits 32 bits
-    double duration = 0.0;         // added one frame at a time, in file order
-    std::int32_t sampleRate = 0;   // the last counted frame's
+    std::int64_t frames = 0;      // 64-bit, so no file can overflow it
+    std::int64_t bitrateSum = 0;  // likewise; the average fits 32 bits
+    double duration = 0.0;        // added one frame at a time, in file order
+    std::int32_t sampleRate = 0;  // the last counted frame's
     std::uint32_t lastHeader = 0;
 
     void Count(const FrameMeasure& frame, std::uint32_t header)

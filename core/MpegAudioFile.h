@@ -26,8 +26,8 @@ constexpr std::uint32_t FIELD_ALL = 0x7F;
 // How a write treats the file. The dialog's save takes the defaults: a missing file is
 // created and every field is written, so the old tag's bytes do not matter.
 struct TagWriteOptions {
-    bool createMissing = true;          // false: only a file that exists at the open
-    std::uint32_t fields = FIELD_ALL;   // the fields written
+    bool createMissing = true;         // false: only a file that exists at the open
+    std::uint32_t fields = FIELD_ALL;  // the fields written
 };
 
 class CMpegAudioFile {
@@ -54,13 +54,13 @@ public:
     [[nodiscard]] bool WriteTag(std::string fileName, bool remove);
     [[nodiscard]] bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files);
     [[nodiscard]] bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files,
-                  const TagWriteOptions& options);
+                                const TagWriteOptions& options);
 
     // Searches from the current position (after skipping `skip` bytes when positive)
     // for the frame sync, trying at most the start and the 10000 positions after it.
     // On success `header` holds the word and the position is just past it.
     [[nodiscard]] static bool FindFrameHeader(AudioFileHandle& file, std::uint32_t& header,
-                                std::int32_t skip);
+                                              std::int32_t skip);
 
     // Reverses `length` bytes in place: the four bytes of a header as read become the
     // word with the first file byte most significant.

@@ -18,18 +18,27 @@ FileError FileErrorOf(int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return FileError::NotFound;
-    case EISDIR: return FileError::NotRegular;
+    case ENOTDIR:
+        return FileError::NotFound;
+    case EISDIR:
+        return FileError::NotRegular;
     case EWOULDBLOCK:
-    case ETXTBSY: return FileError::InUse;
+    case ETXTBSY:
+        return FileError::InUse;
     case EACCES:
-    case EPERM: return FileError::PermissionDenied;
+    case EPERM:
+        return FileError::PermissionDenied;
     case ENOSPC:
-    case EDQUOT: return FileError::NoSpace;
-    case EROFS: return FileError::ReadOnly;
-    case EFBIG: return FileError::TooLarge;
-    case ENAMETOOLONG: return FileError::NameTooLong;
-    default: return FileError::Other;
+    case EDQUOT:
+        return FileError::NoSpace;
+    case EROFS:
+        return FileError::ReadOnly;
+    case EFBIG:
+        return FileError::TooLarge;
+    case ENAMETOOLONG:
+        return FileError::NameTooLong;
+    default:
+        return FileError::Other;
     }
 }
 
@@ -48,7 +57,10 @@ bool FailedWithErrno(const ErrorSlot& slot)
 // Owns a descriptor; closes it on every path.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() { Close(); }
@@ -76,7 +88,11 @@ private:
 
 class PosixFileHandle final : public BufferedFileHandle {
 public:
-    PosixFileHandle(int fd, ErrorSlot lastError) : m_fd(fd), m_lastError(std::move(lastError)) {}
+    PosixFileHandle(int fd, ErrorSlot lastError)
+        : m_fd(fd),
+          m_lastError(std::move(lastError))
+    {
+    }
 
     bool SeekFromEnd(FileOffset distance) override
     {
@@ -95,8 +111,8 @@ public:
         bytesWritten = 0;
         const auto* in = static_cast<const unsigned char*>(buffer);
         while (bytesWritten < size) {
-            const ssize_t n = ::pwrite(m_fd.Get(), in + bytesWritten, size - bytesWritten,
-                                       m_position);
+            const ssize_t n =
+                ::pwrite(m_fd.Get(), in + bytesWritten, size - bytesWritten, m_position);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -166,8 +182,8 @@ std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, int ac
     }
 
     const int create = missing == Missing::Create ? O_CREAT : 0;
-    Descriptor fd(::open(path.c_str(), accessFlags | create | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                         0666));
+    Descriptor fd(
+        ::open(path.c_str(), accessFlags | create | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!fd.IsOpen()) {
         FailedWithErrno(lastError);
         return nullptr;

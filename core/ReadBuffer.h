@@ -103,10 +103,7 @@ private:
     // The last load came back short: the buffer runs to the end of the file, so any
     // position from its start on is either in it or at or past the end, and needs no new
     // load to tell which.
-    bool ReachesPast(FileOffset position) const
-    {
-        return m_reachesEnd && position >= m_start;
-    }
+    bool ReachesPast(FileOffset position) const { return m_reachesEnd && position >= m_start; }
 
     template <class Load>
     bool Fill(FileOffset position, Load& load)

@@ -23,16 +23,24 @@ FileError FileErrorOf(DWORD error)
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME: return FileError::NotFound;
+    case ERROR_INVALID_NAME:
+        return FileError::NotFound;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return FileError::InUse;
-    case ERROR_ACCESS_DENIED: return FileError::PermissionDenied;
+    case ERROR_LOCK_VIOLATION:
+        return FileError::InUse;
+    case ERROR_ACCESS_DENIED:
+        return FileError::PermissionDenied;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return FileError::NoSpace;
-    case ERROR_WRITE_PROTECT: return FileError::ReadOnly;
-    case ERROR_FILE_TOO_LARGE: return FileError::TooLarge;
-    case ERROR_FILENAME_EXCED_RANGE: return FileError::NameTooLong;
-    default: return FileError::Other;
+    case ERROR_HANDLE_DISK_FULL:
+        return FileError::NoSpace;
+    case ERROR_WRITE_PROTECT:
+        return FileError::ReadOnly;
+    case ERROR_FILE_TOO_LARGE:
+        return FileError::TooLarge;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return FileError::NameTooLong;
+    default:
+        return FileError::Other;
     }
 }
 
@@ -54,7 +62,10 @@ constexpr std::size_t kMaxTransfer = std::numeric_limits<DWORD>::max();
 // Owns a file handle; closes it on every path.
 class Handle {
 public:
-    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    explicit Handle(HANDLE handle)
+        : m_handle(handle)
+    {
+    }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     ~Handle() { Close(); }
@@ -83,7 +94,10 @@ private:
 class Win32FileHandle final : public BufferedFileHandle {
 public:
     Win32FileHandle(HANDLE handle, ErrorSlot lastError)
-        : m_handle(handle), m_lastError(std::move(lastError)) {}
+        : m_handle(handle),
+          m_lastError(std::move(lastError))
+    {
+    }
 
     // SetFilePointerEx refuses a target before the start (ERROR_NEGATIVE_SEEK) and then
     // leaves the pointer where it was.
@@ -93,7 +107,8 @@ public:
         move.QuadPart = distance;
         LARGE_INTEGER target;
         if (!::SetFilePointerEx(m_handle.Get(), move, &target, FILE_END))
-            return ::GetLastError() == ERROR_NEGATIVE_SEEK ? false : FailedWithLastError(m_lastError);
+            return ::GetLastError() == ERROR_NEGATIVE_SEEK ? false
+                                                           : FailedWithLastError(m_lastError);
         m_position = target.QuadPart;
         return true;
     }
@@ -187,15 +202,15 @@ ByName LookAtName(const std::string& path)
                                                                               : ByName::Unreadable;
     }
     return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
-        ? ByName::NotRegular : ByName::Regular;
+        ? ByName::NotRegular
+        : ByName::Regular;
 }
 
 // Refuses by name first, then checks the open handle, since the name can change between
 // the look and the open. Without FILE_FLAG_BACKUP_SEMANTICS CreateFileA opens no
 // directory; the handle check stands behind it all the same.
-std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD access,
-                                                 DWORD share, DWORD disposition,
-                                                 const ErrorSlot& lastError)
+std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD access, DWORD share,
+                                                 DWORD disposition, const ErrorSlot& lastError)
 {
     switch (LookAtName(path)) {
     case ByName::NotRegular:

@@ -56,11 +56,11 @@ bool SameAnalysis(const CMpegAudioFile& a, const CMpegAudioFile& b)
         && a.m_strArtist == b.m_strArtist && a.m_strAlbum == b.m_strAlbum
         && a.m_strComment == b.m_strComment && a.m_strYear == b.m_strYear
         && a.m_nTrack == b.m_nTrack && a.m_nGenre == b.m_nGenre && a.m_nFrames == b.m_nFrames
-        && a.m_nLength == b.m_nLength && a.m_nVersion == b.m_nVersion
-        && a.m_nLayer == b.m_nLayer && a.m_bProtected == b.m_bProtected
-        && a.m_nBitrate == b.m_nBitrate && a.m_nSampleRate == b.m_nSampleRate
-        && a.m_nChannelMode == b.m_nChannelMode && a.m_nEmphasis == b.m_nEmphasis
-        && a.m_bCopyright == b.m_bCopyright && a.m_bOriginal == b.m_bOriginal;
+        && a.m_nLength == b.m_nLength && a.m_nVersion == b.m_nVersion && a.m_nLayer == b.m_nLayer
+        && a.m_bProtected == b.m_bProtected && a.m_nBitrate == b.m_nBitrate
+        && a.m_nSampleRate == b.m_nSampleRate && a.m_nChannelMode == b.m_nChannelMode
+        && a.m_nEmphasis == b.m_nEmphasis && a.m_bCopyright == b.m_bCopyright
+        && a.m_bOriginal == b.m_bOriginal;
 }
 
 bool SameTagFields(const CMpegAudioFile& a, const CMpegAudioFile& b)
@@ -73,15 +73,15 @@ bool SameTagFields(const CMpegAudioFile& a, const CMpegAudioFile& b)
 std::size_t CountLineEnds(const std::string& text)
 {
     std::size_t count = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2))
         ++count;
     return count;
 }
 
 bool StartsWith(const Bytes& bytes, const Bytes& prefix)
 {
-    return bytes.size() >= prefix.size()
-        && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
 CMpegAudioFile AnalyzeOnDisk(const std::string& path, const Bytes& input)
@@ -121,8 +121,7 @@ void CheckReport(const CMpegAudioFile& file, const std::string& path)
 }
 
 // Saves the analysed fields unchanged, as the dialog does when nothing was edited.
-void CheckSaveAndRemove(const CMpegAudioFile& analysed, const std::string& path,
-                        const Bytes& input)
+void CheckSaveAndRemove(const CMpegAudioFile& analysed, const std::string& path, const Bytes& input)
 {
     const bool hadTag = (analysed.m_nValidity & VALID_TAG) != 0;
     const std::size_t audioSize = input.size() - (hadTag ? kTagSize : 0);

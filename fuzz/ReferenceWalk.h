@@ -28,7 +28,10 @@ struct Walk {
 
 class Walker {
 public:
-    explicit Walker(const std::vector<unsigned char>& bytes) : m_bytes(bytes) {}
+    explicit Walker(const std::vector<unsigned char>& bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     Walk Run()
     {
@@ -69,8 +72,8 @@ public:
         if (w.frames > 0) {
             w.bitrate = static_cast<std::int32_t>(bitrateSum / w.frames);
             w.length = duration >= 2147483647.0 ? 2147483647
-                     : duration <= -2147483648.0 ? -2147483647 - 1
-                     : static_cast<std::int32_t>(duration);
+                : duration <= -2147483648.0     ? -2147483647 - 1
+                                                : static_cast<std::int32_t>(duration);
         }
         return w;
     }
@@ -84,8 +87,8 @@ private:
         if (b.size() < 10 || b[0] != 'I' || b[1] != 'D' || b[2] != '3' || b[3] == 0xFF
             || b[4] == 0xFF || b[6] >= 0x80 || b[7] >= 0x80 || b[8] >= 0x80 || b[9] >= 0x80)
             return 0;
-        const std::uint64_t size = std::uint64_t{b[6]} << 21 | std::uint64_t{b[7]} << 14
-                                 | std::uint64_t{b[8]} << 7 | b[9];
+        const std::uint64_t size =
+            std::uint64_t{b[6]} << 21 | std::uint64_t{b[7]} << 14 | std::uint64_t{b[8]} << 7 | b[9];
         return 10 + size + ((b[5] & 0x10) != 0 ? 10 : 0);
     }
 
@@ -100,7 +103,7 @@ private:
                 return false;
             const unsigned char* p = m_bytes.data() + m_position;
             header = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16
-                   | std::uint32_t{p[2]} << 8 | p[3];
+                | std::uint32_t{p[2]} << 8 | p[3];
             m_position += 4;
             if (frame_header::HasFrameSync(header))
                 return true;

@@ -5,7 +5,9 @@
 
 #include <iterator>
 
-CDialog::CDialog(UINT templateId, CWnd* parent) : m_nTemplateId(templateId), m_pParentWnd(parent)
+CDialog::CDialog(UINT templateId, CWnd* parent)
+    : m_nTemplateId(templateId),
+      m_pParentWnd(parent)
 {
 }
 

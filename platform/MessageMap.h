@@ -42,7 +42,8 @@ struct MessageMap {
 template <class T>
 inline MessageMapEntry MapCommand(UINT code, UINT id, void (T::*handler)())
 {
-    return {WM_COMMAND, code, id, static_cast<AfxCommandHandler>(handler), nullptr, nullptr, nullptr};
+    return {WM_COMMAND, code,    id,     static_cast<AfxCommandHandler>(handler),
+            nullptr,    nullptr, nullptr};
 }
 
 template <class T>
@@ -60,8 +61,8 @@ inline MessageMapEntry MapEditChange(UINT id, void (T::*handler)())
 template <class T>
 inline MessageMapEntry MapSysCommand(void (T::*handler)(UINT, LPARAM))
 {
-    return {WM_SYSCOMMAND, 0, 0, nullptr, static_cast<AfxSysCommandHandler>(handler), nullptr,
-            nullptr};
+    return {WM_SYSCOMMAND, 0,      0, nullptr, static_cast<AfxSysCommandHandler>(handler),
+            nullptr,       nullptr};
 }
 
 template <class T>
@@ -73,15 +74,15 @@ inline MessageMapEntry MapPaint(void (T::*handler)())
 template <class T>
 inline MessageMapEntry MapQueryDragIcon(HICON (T::*handler)())
 {
-    return {WM_QUERYDRAGICON, 0, 0, nullptr, nullptr,
-            static_cast<AfxQueryDragIconHandler>(handler), nullptr};
+    return {WM_QUERYDRAGICON, 0, 0, nullptr, nullptr, static_cast<AfxQueryDragIconHandler>(handler),
+            nullptr};
 }
 
 template <class T>
 inline MessageMapEntry MapDropFiles(void (T::*handler)(HDROP))
 {
-    return {WM_DROPFILES, 0, 0, nullptr, nullptr, nullptr,
-            static_cast<AfxDropFilesHandler>(handler)};
+    return {
+        WM_DROPFILES, 0, 0, nullptr, nullptr, nullptr, static_cast<AfxDropFilesHandler>(handler)};
 }
 
 // The root of command routing: the application and every window.

@@ -11,10 +11,10 @@
 
 struct FileDialogRequest {
     BOOL openFileDialog = TRUE;
-    std::string defaultExt;   // added to a typed name that has none
-    std::string fileName;     // proposed name, may be empty
-    DWORD flags = 0;          // OFN_ flags
-    std::string title;        // caption of the dialog
+    std::string defaultExt;  // added to a typed name that has none
+    std::string fileName;    // proposed name, may be empty
+    DWORD flags = 0;         // OFN_ flags
+    std::string title;       // caption of the dialog
     // Pairs of description and patterns, each ended by '|', the list ended by "||", as
     // the program gave them; each implementation turns it into its dialog's own form.
     std::string filter;
@@ -31,6 +31,5 @@ public:
 
     // A modal file dialog. True, with the full path in the local file-name encoding, when
     // the user chose a file.
-    virtual bool ChooseFile(HWND parent, const FileDialogRequest& request,
-                            std::string& path) = 0;
+    virtual bool ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path) = 0;
 };

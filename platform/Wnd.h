@@ -190,7 +190,8 @@ private:
 class CDataExchange {
 public:
     CDataExchange(CDialog* dialog, BOOL saveAndValidate)
-        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate)
+        : m_pDlgWnd(dialog),
+          m_bSaveAndValidate(saveAndValidate)
     {
     }
 

@@ -12,8 +12,8 @@
 //   quorvane_fuzz_seeds DIR LARGE_DIR
 
 #include <cstdio>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Fixtures.h"
@@ -56,7 +56,8 @@ void AddVersionsAndLayers(std::vector<Seed>& seeds)
     const struct {
         const char* name;
         Version version;
-    } versions[] = {{"mpeg1", Version::Mpeg1}, {"mpeg2", Version::Mpeg2}, {"mpeg25", Version::Mpeg25}};
+    } versions[] = {
+        {"mpeg1", Version::Mpeg1}, {"mpeg2", Version::Mpeg2}, {"mpeg25", Version::Mpeg25}};
     for (const auto& v : versions) {
         for (int layer = 1; layer <= 3; ++layer) {
             FrameFields f;
@@ -95,10 +96,12 @@ void AddOddHeaders(std::vector<Seed>& seeds)
 
     seeds.push_back({"free-format", Concat({fixtures::MakeFrames(freeFormat, 8), twoNormal})});
     seeds.push_back({"bitrate-index-15", Concat({fixtures::MakeFrames(bad, 8), twoNormal})});
-    seeds.push_back({"layer0", Concat({fixtures::MakeFrames(layer0, 4), fixtures::Zeros(64), twoNormal})});
+    seeds.push_back(
+        {"layer0", Concat({fixtures::MakeFrames(layer0, 4), fixtures::Zeros(64), twoNormal})});
     seeds.push_back({"rate-index-3-first", fixtures::MakeFrames(noRate, 2)});
-    seeds.push_back({"rate-index-3-later",
-                     Concat({twoNormal, fixtures::MakeFrameHeader(noRate), fixtures::MakeFrame(normal)})});
+    seeds.push_back(
+        {"rate-index-3-later",
+         Concat({twoNormal, fixtures::MakeFrameHeader(noRate), fixtures::MakeFrame(normal)})});
     seeds.push_back({"reserved-version", fixtures::MakeFrames(reserved, 2)});
     seeds.push_back({"all-sync", Bytes(512, 0xFF)});
     seeds.push_back({"ends-ff-e0", Concat({twoNormal, Bytes{0xFF, 0xE0}})});
@@ -207,15 +210,18 @@ void AddLargeFiles(std::vector<Seed>& seeds)
     // last frame.
     Bytes gap = fixtures::MakeFrames(normal, static_cast<int>((kFirstEdge - 6000) / frame.size()));
     fixtures::Append(gap, fixtures::Zeros(9000));
-    fixtures::Append(gap, fixtures::MakeFrames(normal, static_cast<int>(kFirstEdge / frame.size()) + 40));
+    fixtures::Append(
+        gap, fixtures::MakeFrames(normal, static_cast<int>(kFirstEdge / frame.size()) + 40));
     seeds.push_back({"search-over-edge", gap});
     // An ID3v2 tag that ends right before the first edge, and frames over the second.
     Bytes led = fixtures::MakeId3v2Tag(Bytes(kFirstEdge - 20, 0xFF));
-    fixtures::Append(led, fixtures::MakeFrames(normal, static_cast<int>(kFirstEdge / frame.size()) + 40));
+    fixtures::Append(
+        led, fixtures::MakeFrames(normal, static_cast<int>(kFirstEdge / frame.size()) + 40));
     seeds.push_back({"id3v2-to-edge", led});
     // Frames, a gap of 3000 bytes and frames again, over both edges.
-    seeds.push_back({"long", Concat({fixtures::MakeFrames(normal, 640), fixtures::Zeros(3000),
-                                     fixtures::MakeFrames(normal, 640), Tag11()})});
+    seeds.push_back({"long",
+                     Concat({fixtures::MakeFrames(normal, 640), fixtures::Zeros(3000),
+                             fixtures::MakeFrames(normal, 640), Tag11()})});
 }
 
 bool WriteSeed(const std::string& dir, const Seed& seed)
@@ -224,7 +230,8 @@ bool WriteSeed(const std::string& dir, const Seed& seed)
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr)
         return false;
-    const bool written = std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), out) == seed.bytes.size();
+    const bool written =
+        std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), out) == seed.bytes.size();
     return std::fclose(out) == 0 && written;
 }
 

@@ -81,8 +81,8 @@ QFont DialogFont(const DialogTemplate& dialog)
     if (!installed.contains(face, Qt::CaseInsensitive)) {
         for (const FaceSubstitute& s : kFaceSubstitutes) {
             const QString substitute = QString::fromLatin1(s.substitute);
-            if (face.compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0 ||
-                !installed.contains(substitute, Qt::CaseInsensitive))
+            if (face.compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0
+                || !installed.contains(substitute, Qt::CaseInsensitive))
                 continue;
             QFont font(substitute);
             font.setPointSizeF(dialog.pointSize * s.scale);
@@ -103,7 +103,8 @@ QFont DialogFont(const DialogTemplate& dialog)
 class MultiLineEdit final : public QPlainTextEdit {
 public:
     MultiLineEdit(bool wantReturn, QWidget* parent)
-        : QPlainTextEdit(parent), m_bWantReturn(wantReturn)
+        : QPlainTextEdit(parent),
+          m_bWantReturn(wantReturn)
     {
     }
 
@@ -162,7 +163,7 @@ QPlainTextEdit* MakeMultiLineEdit(const ControlTemplate& control, QWidget* paren
     edit->document()->setDocumentMargin(2);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(Has(control.style, WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                     : Qt::ScrollBarAlwaysOff);
+                                                                    : Qt::ScrollBarAlwaysOff);
     edit->setTabChangesFocus(true);
     if (!Has(control.style, WS_BORDER))
         edit->setFrameShape(QFrame::NoFrame);
@@ -240,8 +241,7 @@ bool AcceptAsCopy(QDropEvent* event)
 QSize DialogBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    const QString alphabet =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int averageWidth = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
     return {averageWidth, metrics.height()};
 }
@@ -254,7 +254,8 @@ QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy)
 }
 
 CDialogWindow::CDialogWindow(CWnd& owner, const DialogTemplate& dialog, QWidget* parent)
-    : QDialog(parent, FlagsOf(dialog.style)), m_owner(owner)
+    : QDialog(parent, FlagsOf(dialog.style)),
+      m_owner(owner)
 {
     setWindowTitle(BytesToText(dialog.caption != nullptr ? dialog.caption : "", TextForm::Ansi));
     setFont(DialogFont(dialog));
@@ -290,8 +291,7 @@ void CDialogWindow::AddSystemMenuKeys()
     // that key for their own window menu, so Shift+F10 and the Menu key, which open a
     // context menu anywhere, open it too.
     const QKeySequence keys[] = {QKeySequence(Qt::ALT | Qt::Key_Space),
-                                 QKeySequence(Qt::SHIFT | Qt::Key_F10),
-                                 QKeySequence(Qt::Key_Menu)};
+                                 QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)};
     for (const QKeySequence& key : keys) {
         auto* shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this,
@@ -370,8 +370,8 @@ void CDialogWindow::SetMnemonicBuddies(const DialogTemplate& dialog,
     // tab order that takes it; SS_NOPREFIX shows an ampersand as it is.
     for (std::size_t i = 0; i < widgets.size(); ++i) {
         const ControlTemplate& control = dialog.controls[i];
-        if (control.kind != ControlKind::Static || Has(control.style, SS_NOPREFIX) ||
-            control.text == nullptr || std::string(control.text).find('&') == std::string::npos)
+        if (control.kind != ControlKind::Static || Has(control.style, SS_NOPREFIX)
+            || control.text == nullptr || std::string(control.text).find('&') == std::string::npos)
             continue;
         for (std::size_t k = i + 1; k < widgets.size(); ++k) {
             if (Has(dialog.controls[k].style, WS_TABSTOP)) {
@@ -562,8 +562,7 @@ void CDialogWindow::dropEvent(QDropEvent* event)
 bool CDialogWindow::FilterKey(QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-        type != QEvent::ShortcutOverride)
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     // Keys for a window that a modal box blocks do not reach it anyway.
     const QWidget* modal = QApplication::activeModalWidget();
@@ -614,8 +613,8 @@ bool CDialogWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == windowHandle())
         return FilterKey(event);
-    if (event->type() == QEvent::ContextMenu &&
-        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    if (event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         // The Menu key on a control: the system menu, as for Shift+F10.
         ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
         return true;
@@ -640,21 +639,19 @@ void CDialogWindow::ShowSystemMenu(const QPoint& globalPos)
         // As with the window system, the command arrives once the menu has closed.
         QObject::connect(action, &QAction::triggered, this, [this, id] {
             QMetaObject::invokeMethod(
-                this, [this, id] { m_owner.SendMessage(WM_SYSCOMMAND, id); },
-                Qt::QueuedConnection);
+                this, [this, id] { m_owner.SendMessage(WM_SYSCOMMAND, id); }, Qt::QueuedConnection);
         });
     }
     menu->popup(globalPos);
 }
-
 
 QWidget* AfxFindControl(QWidget* window, int id)
 {
     if (window == nullptr)
         return nullptr;
     for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->property(kControlIdProperty).toInt() == id &&
-            child->property(kControlIdProperty).isValid())
+        if (child->property(kControlIdProperty).toInt() == id
+            && child->property(kControlIdProperty).isValid())
             return child;
     }
     return nullptr;

@@ -39,8 +39,8 @@ void CDC::FillBackground(const CRect& rect)
     if (m_painter == nullptr)
         return;
     const QWidget* device = dynamic_cast<const QWidget*>(m_painter->device());
-    const QColor colour = device != nullptr ? device->palette().color(QPalette::Window)
-                                            : QColor(Qt::lightGray);
+    const QColor colour =
+        device != nullptr ? device->palette().color(QPalette::Window) : QColor(Qt::lightGray);
     m_painter->fillRect(rect.left, rect.top, rect.Width(), rect.Height(), colour);
 }
 

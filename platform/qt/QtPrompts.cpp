@@ -83,8 +83,8 @@ QStringList NameFilters(const FileDialogRequest& request, bool& ownDescriptions)
             filters << filter;
             continue;
         }
-        filters << BytesToText(descriptions[i], TextForm::Ansi) +
-                       QStringLiteral(" (") + PatternsOf(filter) + QLatin1Char(')');
+        filters << BytesToText(descriptions[i], TextForm::Ansi) + QStringLiteral(" (")
+                + PatternsOf(filter) + QLatin1Char(')');
     }
     return filters;
 }
@@ -100,16 +100,19 @@ void FitColumnsToContents(QFileDialog& dialog)
     QHeaderView* header = view->header();
     for (int column = 1; column < header->count(); ++column)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    QObject::connect(header, &QHeaderView::sectionResized, &dialog, [&dialog, view] {
-        const int missing = view->header()->length() - view->viewport()->width();
-        if (missing <= 0 || !dialog.isVisible())
-            return;
-        const int room = dialog.screen() != nullptr
-                             ? dialog.screen()->availableGeometry().width()
-                             : dialog.width() + missing;
-        dialog.resize(std::min(dialog.width() + missing, std::max(room, dialog.width())),
-                      dialog.height());
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        header, &QHeaderView::sectionResized, &dialog,
+        [&dialog, view] {
+            const int missing = view->header()->length() - view->viewport()->width();
+            if (missing <= 0 || !dialog.isVisible())
+                return;
+            const int room = dialog.screen() != nullptr
+                ? dialog.screen()->availableGeometry().width()
+                : dialog.width() + missing;
+            dialog.resize(std::min(dialog.width() + missing, std::max(room, dialog.width())),
+                          dialog.height());
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -122,8 +125,7 @@ int CQtPrompts::MessageBox(HWND parent, const std::string& text, const std::stri
     return AnswerOf(box.exec());
 }
 
-bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request,
-                            std::string& path)
+bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path)
 {
     QFileDialog dialog(AfxGetWidget(parent), BytesToText(request.title, TextForm::Ansi));
     dialog.setAcceptMode(request.openFileDialog ? QFileDialog::AcceptOpen

@@ -59,7 +59,10 @@ int AfxWinMain(int argc, char* argv[])
 }
 
 struct CWinAppHost::Instance {
-    Instance(int& argc, char* argv[]) : qtApp(argc, argv) {}
+    Instance(int& argc, char* argv[])
+        : qtApp(argc, argv)
+    {
+    }
     QApplication qtApp;
 };
 

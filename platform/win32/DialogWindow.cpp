@@ -4,7 +4,10 @@
 
 class CDialogWindow::NativeMenu final : public CMenu::Native {
 public:
-    explicit NativeMenu(HMENU__* menu) : m_hMenu(menu) {}
+    explicit NativeMenu(HMENU__* menu)
+        : m_hMenu(menu)
+    {
+    }
     BOOL Append(const CMenu::Item& item) override
     {
         return native::AppendMenuItem(m_hMenu, {item.flags, item.id, item.text}) ? TRUE : FALSE;
@@ -17,7 +20,9 @@ private:
 
 CDialogWindow::CDialogWindow(CWnd& owner, const DialogTemplate& dialog,
                              std::function<bool()> onInit)
-    : m_owner(owner), m_template(BuildDialogTemplate(dialog)), m_onInit(std::move(onInit))
+    : m_owner(owner),
+      m_template(BuildDialogTemplate(dialog)),
+      m_onInit(std::move(onInit))
 {
 }
 

@@ -34,13 +34,11 @@ public:
     bool LoadSystemMenu(CMenu& menu, bool revert);
 
     bool OnInitDialog(native::Hwnd window) override;
-    std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam,
-                            std::intptr_t lParam) override;
+    std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
     void OnDestroyed() override;
 
 private:
-    std::intptr_t DispatchFromSystem(unsigned message, std::uintptr_t wParam,
-                                     std::intptr_t lParam);
+    std::intptr_t DispatchFromSystem(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
     class NativeMenu;
 

@@ -26,8 +26,8 @@ BOOL CDC::DrawIcon(int x, int y, HICON icon)
     if (m_painter == nullptr || m_painter->paint.dc == nullptr || icon == nullptr)
         return FALSE;
     return native::DrawIconAt(m_painter->paint.dc, x, y, native::LoadIconImage(icon->id, 32))
-               ? TRUE
-               : FALSE;
+        ? TRUE
+        : FALSE;
 }
 
 void CDC::FillBackground(const CRect& rect)

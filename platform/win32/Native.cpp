@@ -100,15 +100,14 @@ void StartWindowSystem()
 std::intptr_t RunModal(const std::vector<std::uint16_t>& dialogTemplate, Hwnd owner,
                        WindowHost& host)
 {
-    return DialogBoxIndirectParamA(GetModuleHandleA(nullptr), TemplateOf(dialogTemplate),
-                                   owner, &DialogProc, reinterpret_cast<LPARAM>(&host));
+    return DialogBoxIndirectParamA(GetModuleHandleA(nullptr), TemplateOf(dialogTemplate), owner,
+                                   &DialogProc, reinterpret_cast<LPARAM>(&host));
 }
 
-Hwnd CreateModeless(const std::vector<std::uint16_t>& dialogTemplate, Hwnd owner,
-                    WindowHost& host)
+Hwnd CreateModeless(const std::vector<std::uint16_t>& dialogTemplate, Hwnd owner, WindowHost& host)
 {
-    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), TemplateOf(dialogTemplate),
-                                      owner, &DialogProc, reinterpret_cast<LPARAM>(&host));
+    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), TemplateOf(dialogTemplate), owner,
+                                      &DialogProc, reinterpret_cast<LPARAM>(&host));
 }
 
 void EndModal(Hwnd window, std::intptr_t result)
@@ -223,8 +222,7 @@ HICON__* LoadIconImage(int id, int size)
 
 void SetWindowIcon(Hwnd window, bool big, HICON__* icon)
 {
-    SendMessageA(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
-                 reinterpret_cast<LPARAM>(icon));
+    SendMessageA(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 HMENU__* SystemMenu(Hwnd window, bool revert)
@@ -252,9 +250,9 @@ std::vector<MenuItem> MenuItems(HMENU__* menu)
         if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info))
             continue;
         const bool separator = (info.fType & MFT_SEPARATOR) != 0;
-        items.push_back({separator ? static_cast<unsigned>(MF_SEPARATOR)
-                                   : static_cast<unsigned>(MF_STRING),
-                         info.wID, separator ? std::string() : std::string(text)});
+        items.push_back(
+            {separator ? static_cast<unsigned>(MF_SEPARATOR) : static_cast<unsigned>(MF_STRING),
+             info.wID, separator ? std::string() : std::string(text)});
     }
     return items;
 }
@@ -331,8 +329,7 @@ void ShowArrowCursor()
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }
 
-int ShowMessageBox(Hwnd parent, const std::string& text, const std::string& caption,
-                   unsigned type)
+int ShowMessageBox(Hwnd parent, const std::string& text, const std::string& caption, unsigned type)
 {
     return MessageBoxA(parent, text.c_str(), caption.c_str(), type);
 }
@@ -401,11 +398,10 @@ std::u16string Widen(const std::string& text)
 {
     if (text.empty())
         return std::u16string();
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
     return std::u16string(wide.begin(), wide.end());
 }
 

@@ -42,8 +42,7 @@ void StartWindowSystem();
 std::intptr_t RunModal(const std::vector<std::uint16_t>& dialogTemplate, Hwnd owner,
                        WindowHost& host);
 // Modeless: the window, shown if its template says so; nullptr on failure.
-Hwnd CreateModeless(const std::vector<std::uint16_t>& dialogTemplate, Hwnd owner,
-                    WindowHost& host);
+Hwnd CreateModeless(const std::vector<std::uint16_t>& dialogTemplate, Hwnd owner, WindowHost& host);
 void EndModal(Hwnd window, std::intptr_t result);
 void Destroy(Hwnd window);
 void Hide(Hwnd window);
@@ -104,8 +103,7 @@ int ComboCount(Hwnd combo);
 void ShowWaitCursor();
 void ShowArrowCursor();
 
-int ShowMessageBox(Hwnd parent, const std::string& text, const std::string& caption,
-                   unsigned type);
+int ShowMessageBox(Hwnd parent, const std::string& text, const std::string& caption, unsigned type);
 
 struct OpenFileRequest {
     bool open = true;

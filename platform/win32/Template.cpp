@@ -40,8 +40,8 @@ constexpr StyleRow kStaticStyles[] = {
 };
 
 constexpr StyleRow kDialogStyles[] = {
-    {DS_MODALFRAME, kModalFrame}, {WS_POPUP, kPopup},          {WS_CAPTION, kCaption},
-    {WS_SYSMENU, kSysMenu},       {WS_VISIBLE, kVisible},      {WS_MINIMIZEBOX, kMinimizeBox},
+    {DS_MODALFRAME, kModalFrame},   {WS_POPUP, kPopup},           {WS_CAPTION, kCaption},
+    {WS_SYSMENU, kSysMenu},         {WS_VISIBLE, kVisible},       {WS_MINIMIZEBOX, kMinimizeBox},
     {WS_MAXIMIZEBOX, kMaximizeBox}, {WS_THICKFRAME, kThickFrame},
 };
 
@@ -173,7 +173,7 @@ std::vector<std::uint16_t> BuildDialogTemplate(const DialogTemplate& dialog)
     out.Word(0);  // the dialog class
     out.Text(dialog.caption != nullptr ? dialog.caption : "");
     out.Word(static_cast<std::uint16_t>(dialog.pointSize));
-    out.Word(400);  // normal weight
+    out.Word(400);     // normal weight
     out.Word(0x0100);  // not italic; charset 1, the default
     out.Text(dialog.fontName != nullptr ? dialog.fontName : "");
     for (std::size_t i = 0; i < dialog.controlCount; ++i)

@@ -51,8 +51,7 @@ int AfxWinMain(int /*argc*/, char* /*argv*/[])
     return app->ExitInstance();
 }
 
-struct CWinAppHost::Instance {
-};
+struct CWinAppHost::Instance {};
 
 CWinAppHost::CWinAppHost(int& /*argc*/, char* /*argv*/[])
     : m_pInstance(std::make_unique<Instance>())
@@ -67,9 +66,8 @@ CWinAppHost::~CWinAppHost() = default;
 int AfxMessageBox(const std::string& text, UINT type)
 {
     const CWinApp* app = AfxGetApp();
-    const std::string caption = app != nullptr && !app->GetAppName().empty()
-                                    ? app->GetAppName()
-                                    : native::ExecutableName();
+    const std::string caption =
+        app != nullptr && !app->GetAppName().empty() ? app->GetAppName() : native::ExecutableName();
     CWin32Prompts fallback;
     return AfxGetPrompts(fallback).MessageBox(native::ActiveWindow(), text, caption, type);
 }

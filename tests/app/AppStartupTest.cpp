@@ -148,8 +148,8 @@ TEST_F(AppStartupTest, RightClickOnTheBackgroundAndAltSpaceShowTheSystemMenu)
         c.open(main);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"&Close\tAlt+F4", "-",
-                                                             "&About Quorvane..."}));
+        EXPECT_EQ(MenuTexts(menu),
+                  (std::vector<std::string>{"&Close\tAlt+F4", "-", "&About Quorvane..."}));
         EXPECT_EQ(main.Text(IDC_TITLE), "");  // Alt+Space typed nothing
         menu->close();
     }
@@ -240,10 +240,10 @@ TEST_F(AppStartupTest, WithoutTheAboutStringTheMenuGetsNothingAndTheIconsAreStil
 {
     const ResourceTable& own = AfxGetModuleResources();
     const StringResource emptyString[] = {{IDS_ABOUTBOX, ""}};
-    const ResourceTable withoutString = {own.dialogs, own.dialogCount, nullptr, 0,
-                                         own.icons, own.iconCount};
-    const ResourceTable withEmptyString = {own.dialogs, own.dialogCount, emptyString, 1,
-                                           own.icons, own.iconCount};
+    const ResourceTable withoutString = {own.dialogs, own.dialogCount, nullptr,
+                                         0,           own.icons,       own.iconCount};
+    const ResourceTable withEmptyString = {own.dialogs, own.dialogCount, emptyString,
+                                           1,           own.icons,       own.iconCount};
     for (const ResourceTable* table : {&withoutString, &withEmptyString}) {
         SCOPED_TRACE(table == &withoutString ? "missing" : "empty");
         AfxGetApp()->SetResources(table);
@@ -364,8 +364,8 @@ TEST_F(AppStartupTest, GenreBoxIsADropDownListOfTheTemplatesHeight)
     // the list to whole items (Wine does).
     const int dropped = win32test::ComboDroppedHeight(combo);
     EXPECT_LE(dropped, height);
-    EXPECT_GE(dropped, height - win32test::ComboFieldHeight(combo) -
-                           win32test::ComboItemHeight(combo));
+    EXPECT_GE(dropped,
+              height - win32test::ComboFieldHeight(combo) - win32test::ComboItemHeight(combo));
 }
 
 TEST_F(AppStartupTest, DialogsAreInTheTemplatesFont)
@@ -387,8 +387,7 @@ TEST_F(AppStartupTest, MinimizedDialogAnswersThePaintAndDragIconMessages)
     ASSERT_TRUE(win32test::IsMinimized(main.Window()));
     EXPECT_TRUE(main.dlg.IsIconic());
     win32test::Repaint(main.Window());
-    EXPECT_EQ(win32test::QueryDragIcon(main.Window()),
-              win32test::ProgramIcon(IDR_MAINFRAME, 32));
+    EXPECT_EQ(win32test::QueryDragIcon(main.Window()), win32test::ProgramIcon(IDR_MAINFRAME, 32));
     win32test::SystemCommand(main.Window(), SC_RESTORE);
     EXPECT_FALSE(main.dlg.IsIconic());
 }

@@ -9,8 +9,8 @@
 
 namespace apptest {
 
-int FakePrompts::MessageBox(HWND /*parent*/, const std::string& text,
-                            const std::string& caption, UINT type)
+int FakePrompts::MessageBox(HWND /*parent*/, const std::string& text, const std::string& caption,
+                            UINT type)
 {
     messages.push_back({text, caption, type});
     if (answers.empty())
@@ -20,8 +20,7 @@ int FakePrompts::MessageBox(HWND /*parent*/, const std::string& text,
     return answer;
 }
 
-bool FakePrompts::ChooseFile(HWND /*parent*/, const FileDialogRequest& request,
-                             std::string& path)
+bool FakePrompts::ChooseFile(HWND /*parent*/, const FileDialogRequest& request, std::string& path)
 {
     fileRequests.push_back(request);
     if (chosenFiles.empty())
@@ -85,8 +84,8 @@ MainDialog::~MainDialog() = default;
 std::vector<std::string> MainDialog::Snapshot() const
 {
     std::vector<std::string> values;
-    for (const int id : {IDC_FILE_PATH, IDC_TITLE, IDC_ARTIST, IDC_ALBUM, IDC_TRACK, IDC_YEAR,
-                         IDC_COMMENT})
+    for (const int id :
+         {IDC_FILE_PATH, IDC_TITLE, IDC_ARTIST, IDC_ALBUM, IDC_TRACK, IDC_YEAR, IDC_COMMENT})
         values.push_back(Text(id));
     values.push_back(InfoText());
     values.push_back(std::to_string(GenreIndex()));

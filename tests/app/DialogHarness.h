@@ -56,8 +56,7 @@ public:
 
     int MessageBox(HWND parent, const std::string& text, const std::string& caption,
                    UINT type) override;
-    bool ChooseFile(HWND parent, const FileDialogRequest& request,
-                    std::string& path) override;
+    bool ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path) override;
 };
 
 // The real files, with the analyses counted per path.

@@ -207,9 +207,9 @@ void MainDialog::Click(int id)
 int MainDialog::FocusedId() const
 {
     const QWidget* focus = AfxGetWidget(Window())->focusWidget();
-    for (const int id : {IDC_FILE_PATH, IDC_BROWSE, IDC_TITLE, IDC_ARTIST, IDC_ALBUM, IDC_TRACK,
-                         IDC_YEAR, IDC_GENRE, IDC_COMMENT, IDC_REMOVE_TAG, IDC_INFO, IDOK,
-                         IDC_SAVE_TAG}) {
+    for (const int id :
+         {IDC_FILE_PATH, IDC_BROWSE, IDC_TITLE, IDC_ARTIST, IDC_ALBUM, IDC_TRACK, IDC_YEAR,
+          IDC_GENRE, IDC_COMMENT, IDC_REMOVE_TAG, IDC_INFO, IDOK, IDC_SAVE_TAG}) {
         if (focus != nullptr && focus == AfxGetWidget(dlg.GetDlgItem(id)))
             return id;
     }
@@ -223,7 +223,8 @@ struct ModalWatcher::Timer {
 ModalWatcher::~ModalWatcher() = default;
 
 ModalWatcher::ModalWatcher(std::function<void(HWND)> answer)
-    : m_answer(std::move(answer)), m_timer(std::make_unique<Timer>())
+    : m_answer(std::move(answer)),
+      m_timer(std::make_unique<Timer>())
 {
     m_timer->timer.setInterval(10);
     QObject::connect(&m_timer->timer, &QTimer::timeout, [this] { Look(); });

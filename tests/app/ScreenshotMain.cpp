@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 #include "QtHost.h"
 #include "Resource.h"

@@ -42,8 +42,8 @@ TEST(ProgramSmokeTest, ShowsItsWindowOnAVirtualDisplay)
     const std::string text(kScript);
     const std::string script = dir.Write("smoke.sh", fixtures::Bytes(text.begin(), text.end()));
     const std::string log = dir.File("smoke.log");
-    const std::string command = "xvfb-run -a -e '" + log + "' sh '" + script + "' '" +
-                                QUORVANE_PROGRAM + "' >>'" + log + "' 2>&1";
+    const std::string command = "xvfb-run -a -e '" + log + "' sh '" + script + "' '"
+        + QUORVANE_PROGRAM + "' >>'" + log + "' 2>&1";
     // xvfb-run -a can lose the race for a display number to another server starting at
     // the same moment; a second start settles that.
     int status = std::system(command.c_str());

@@ -119,8 +119,7 @@ void PrintTo(const BrowseCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class BrowseTest : public TagToolDlgTest, public ::testing::WithParamInterface<BrowseCase> {
-};
+class BrowseTest : public TagToolDlgTest, public ::testing::WithParamInterface<BrowseCase> {};
 
 TEST_P(BrowseTest, AnalysesTheChosenFileExactlyOnce)
 {
@@ -225,7 +224,10 @@ struct GenreCase {
 TEST_F(TagToolDlgTest, GenreSelectsItsItemAndUnknownGenresTheEmptyOne)
 {
     const GenreCase cases[] = {
-        {0, 1, "Blues"}, {147, 148, "SynthPop"}, {148, 0, ""}, {255, 0, ""},
+        {0, 1, "Blues"},
+        {147, 148, "SynthPop"},
+        {148, 0, ""},
+        {255, 0, ""},
     };
     for (const GenreCase& c : cases) {
         SCOPED_TRACE(c.genre);
@@ -486,15 +488,14 @@ TEST(TagToolDlgModalTest, AnAnswerThatLeavesTheDialogOpenFailsTheTestInsteadOfHa
     ::testing::TestPartResultArray failures;
     {
         ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
-            &failures);
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
         ModalWatcher watcher([](HWND) {});
         dlg.DoModal();
     }
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(
-                  "stayed open after its answer"),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(failures.GetTestPartResult(0).message()).find("stayed open after its answer"),
+        std::string::npos);
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
 }
 

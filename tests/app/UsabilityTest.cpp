@@ -10,10 +10,10 @@
 #include <vector>
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QAbstractTextDocumentLayout>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -62,7 +62,8 @@ void Activate(QWidget* window)
 // (at most about five seconds), then closes it with reject() so that no test hangs.
 class NextModal {
 public:
-    explicit NextModal(std::function<void(QWidget*)> look) : m_look(std::move(look))
+    explicit NextModal(std::function<void(QWidget*)> look)
+        : m_look(std::move(look))
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
@@ -225,8 +226,8 @@ TEST_F(UsabilityTest, FileDroppedAnywhereOnTheDialogIsOpenedAsBrowseOpensIt)
 
         // A file manager may propose a move (Shift held); the files stay where they are.
         const std::unique_ptr<QMimeData> data(FilesData({path, second}));
-        EXPECT_EQ(DropAt(WindowOf(other), place.at(other), *data,
-                         Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier),
+        EXPECT_EQ(DropAt(WindowOf(other), place.at(other), *data, Qt::CopyAction | Qt::MoveAction,
+                         Qt::ShiftModifier),
                   Qt::CopyAction);
 
         EXPECT_EQ(files.analyses[path], 1);
@@ -252,8 +253,7 @@ TEST_F(UsabilityTest, DragsThatHoldNoLocalFileKeepTheDefaultBehaviour)
     const std::unique_ptr<QMimeData> moveOnly(FilesData({typed}));
     EXPECT_EQ(DropAt(WindowOf(main), QPoint(3, 3), text), Qt::IgnoreAction);
     EXPECT_EQ(DropAt(WindowOf(main), QPoint(3, 3), remote), Qt::IgnoreAction);
-    EXPECT_EQ(DropAt(WindowOf(main), QPoint(3, 3), *moveOnly, Qt::MoveAction),
-              Qt::IgnoreAction);
+    EXPECT_EQ(DropAt(WindowOf(main), QPoint(3, 3), *moveOnly, Qt::MoveAction), Qt::IgnoreAction);
     EXPECT_EQ(main.Snapshot(), before);
 
     // Text dropped into the path box goes into it, as into any edit.
@@ -268,8 +268,7 @@ TEST_F(UsabilityTest, DialogsThatDoNotAcceptFilesRefuseThem)
     CDialog about(IDD_ABOUTBOX);
     ASSERT_TRUE(about.Create());
     const std::unique_ptr<QMimeData> data(FilesData({dir.File("x.mp3")}));
-    EXPECT_EQ(DropAt(AfxGetWidget(about.GetSafeHwnd()), QPoint(3, 3), *data),
-              Qt::IgnoreAction);
+    EXPECT_EQ(DropAt(AfxGetWidget(about.GetSafeHwnd()), QPoint(3, 3), *data), Qt::IgnoreAction);
     about.EndDialog(IDCANCEL);
 }
 
@@ -277,7 +276,10 @@ TEST_F(UsabilityTest, DialogsThatDoNotAcceptFilesRefuseThem)
 // buffers of every size.
 class DropReader : public CDialog {
 public:
-    DropReader() : CDialog(IDD_ABOUTBOX) {}
+    DropReader()
+        : CDialog(IDD_ABOUTBOX)
+    {
+    }
 
     std::vector<std::string> reads;
 
@@ -292,13 +294,13 @@ public:
                 std::string buffer(8 + length, '#');
                 const UINT copied = DragQueryFile(drop, i, buffer.data(), size);
                 // The bytes copied, then '|' for a terminating zero or '#' for none.
-                reads.push_back(std::to_string(copied) + " " + buffer.substr(0, copied) +
-                                (buffer[copied] == '\0' ? "|" : "#"));
+                reads.push_back(std::to_string(copied) + " " + buffer.substr(0, copied)
+                                + (buffer[copied] == '\0' ? "|" : "#"));
             }
         }
         DragFinish(drop);
-        reads.push_back("after finish " +
-                        std::to_string(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0)));
+        reads.push_back("after finish "
+                        + std::to_string(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0)));
     }
 
 protected:
@@ -324,18 +326,29 @@ TEST_F(UsabilityTest, DroppedNamesReadAsBytesCountedAndCutAsAskedFor)
     // "Café", in the local file-name encoding (UTF-8 here).
     const std::string cafe = dir.File("Caf\xC3\xA9");
     const std::unique_ptr<QMimeData> data(FilesData({"/tmp/abcdef", cafe}));
-    ASSERT_EQ(DropAt(AfxGetWidget(reader.GetSafeHwnd()), QPoint(3, 3), *data),
-              Qt::CopyAction);
+    ASSERT_EQ(DropAt(AfxGetWidget(reader.GetSafeHwnd()), QPoint(3, 3), *data), Qt::CopyAction);
     const std::string n = std::to_string(cafe.size());
     const std::string head = cafe.substr(0, 3);
-    EXPECT_EQ(reader.reads, (std::vector<std::string>{
-                                "count 2",
-                                "length 11", "0 #", "0 |", "3 /tm|", "11 /tmp/abcdef|",
-                                "length " + n, "0 #", "0 |", "3 " + head + "|",
-                                n + " " + cafe + "|",
-                                "length 0", "0 #", "0 #", "0 #", "0 #",  // no third file
-                                "after finish 0",
-                            }));
+    EXPECT_EQ(reader.reads,
+              (std::vector<std::string>{
+                  "count 2",
+                  "length 11",
+                  "0 #",
+                  "0 |",
+                  "3 /tm|",
+                  "11 /tmp/abcdef|",
+                  "length " + n,
+                  "0 #",
+                  "0 |",
+                  "3 " + head + "|",
+                  n + " " + cafe + "|",
+                  "length 0",
+                  "0 #",
+                  "0 #",
+                  "0 #",
+                  "0 #",  // no third file
+                  "after finish 0",
+              }));
     reader.EndDialog(IDCANCEL);
 }
 
@@ -351,9 +364,9 @@ TEST(UsabilityChild, ReportsWhatTheDialogShowsAtStart)
         GTEST_SKIP() << "runs only as the second process of CommandLineTest";
     QString shown;
     NextModal look([&shown](QWidget* window) {
-        shown = static_cast<QLineEdit*>(AfxFindControl(window, IDC_FILE_PATH))->text() +
-                QLatin1Char('\n') +
-                static_cast<QPlainTextEdit*>(AfxFindControl(window, IDC_INFO))->toPlainText();
+        shown = static_cast<QLineEdit*>(AfxFindControl(window, IDC_FILE_PATH))->text()
+            + QLatin1Char('\n')
+            + static_cast<QPlainTextEdit*>(AfxFindControl(window, IDC_INFO))->toPlainText();
     });
     AfxGetApp()->InitInstance();
     ASSERT_TRUE(look.seen);
@@ -375,8 +388,8 @@ std::string ShownWith(const QStringList& arguments, const std::string& workingDi
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 QStringList{QStringLiteral("--gtest_filter=UsabilityChild.*")} + arguments);
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0)
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0)
         return "the second process failed:\n" + child.readAll().toStdString();
     const Bytes bytes = fixtures::ReadFile(output);
     return std::string(bytes.begin(), bytes.end());
@@ -423,9 +436,9 @@ TEST_F(UsabilityTest, FileNamedOnTheCommandLineIsOpenedAtStart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string report =
-            c.file.empty() ? "Open an MP3 file to see its information."
-                           : ReplaceAll(Lines(ReportFor(c.file)), c.file, c.shown);
+        const std::string report = c.file.empty()
+            ? "Open an MP3 file to see its information."
+            : ReplaceAll(Lines(ReportFor(c.file)), c.file, c.shown);
         EXPECT_EQ(ShownWith(c.arguments, dir.Path(), output), c.shown + "\n" + report);
     }
 }
@@ -486,8 +499,7 @@ TEST(UsabilityFileDialog, ShowsItsColumnsInFullAndTheFiltersAsWritten)
     MainDialog main;
     // The dialog opens in the folder of the path it is given.
     CFileDialog browse(TRUE, "mp3", dir.File("a tone with a rather long name.mp3").c_str(),
-                       OFN_HIDEREADONLY, "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||",
-                       &main.dlg);
+                       OFN_HIDEREADONLY, "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||", &main.dlg);
     QStringList shownFilters;
     QStringList shownFiles;
     std::vector<std::pair<int, int>> columns;  // width given, width wanted
@@ -496,7 +508,8 @@ TEST(UsabilityFileDialog, ShowsItsColumnsInFullAndTheFiltersAsWritten)
         ASSERT_NE(dialog, nullptr);
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }));
         auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         ASSERT_NE(types, nullptr);
         for (int i = 0; i < types->count(); ++i)
@@ -574,8 +587,8 @@ TEST_F(UsabilityTest, DialogTextFitsAsInTheTemplateFace)
             std::string line;
             for (int i = 0; i < block.layout()->lineCount(); ++i) {
                 const QTextLine part = block.layout()->lineAt(i);
-                line += (i > 0 ? "|" : "") +
-                        block.text().mid(part.textStart(), part.textLength()).toStdString();
+                line += (i > 0 ? "|" : "")
+                    + block.text().mid(part.textStart(), part.textLength()).toStdString();
             }
             shown.push_back(line);
         }
@@ -584,22 +597,23 @@ TEST_F(UsabilityTest, DialogTextFitsAsInTheTemplateFace)
     // Every line of an MPEG 1 file's report fits the box: none leaves a lone "---" or "3".
     const std::string path = dir.Write("frames.mp3", fixtures::MakeFrames({}, 30));
     main.TypeInto(IDC_FILE_PATH, path);
-    EXPECT_EQ(shownLines(), (std::vector<std::string>{
-                                "Validity: Data is okay. ",
-                                "",
-                                "--- MP3 Frame information ---",
-                                "# of frames: 30",
-                                "Length: 0:00 seconds",
-                                "MPEG Type: MPEG 1 Layer 3",
-                                "CRC: No",
-                                "Bitrate: 128 kbps",
-                                "Sample Rate: 44100",
-                                "Channel Mode: Joint Stereo",
-                                "Emphasis: N/A",
-                                "Copyrighted: No",
-                                "Original: Yes",
-                                "",
-                            }));
+    EXPECT_EQ(shownLines(),
+              (std::vector<std::string>{
+                  "Validity: Data is okay. ",
+                  "",
+                  "--- MP3 Frame information ---",
+                  "# of frames: 30",
+                  "Length: 0:00 seconds",
+                  "MPEG Type: MPEG 1 Layer 3",
+                  "CRC: No",
+                  "Bitrate: 128 kbps",
+                  "Sample Rate: 44100",
+                  "Channel Mode: Joint Stereo",
+                  "Emphasis: N/A",
+                  "Copyrighted: No",
+                  "Original: Yes",
+                  "",
+              }));
 }
 
 // 10. A character the tag cannot hold is refused with the edit's refusal (the layer
@@ -608,13 +622,19 @@ TEST_F(UsabilityTest, CharactersTheTagCannotHoldAreRefusedWithABeep)
 {
     struct InputCase {
         const char* name;
-        const char* text;   // UTF-8
+        const char* text;  // UTF-8
         bool paste;
         const char* result;
         bool refused;
     };
     const InputCase cases[] = {
-        {"typed A\xCE\xA9" "B\xC5\x81" "C", "A\xCE\xA9" "B\xC5\x81" "C", false, "ABC", true},
+        {"typed A\xCE\xA9"
+         "B\xC5\x81"
+         "C",
+         "A\xCE\xA9"
+         "B\xC5\x81"
+         "C",
+         false, "ABC", true},
         {"typed Caf\xC3\xA9", "Caf\xC3\xA9", false, "Caf\xC3\xA9", false},
         {"pasted \xCE\xA9mega Caf\xC3\xA9", "\xCE\xA9mega Caf\xC3\xA9", true, "", true},
         {"pasted Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC", true,
@@ -721,8 +741,8 @@ TEST(UsabilityProgram, SyntheticReturnToTheAboutBoxClosesOnlyTheAboutBox)
     const std::string text(kSyntheticReturnScript);
     const std::string script = dir.Write("return.sh", Bytes(text.begin(), text.end()));
     const std::string log = dir.File("return.log");
-    const std::string command = "xvfb-run -a -e '" + log + "' sh '" + script + "' '" +
-                                QUORVANE_PROGRAM + "' >>'" + log + "' 2>&1";
+    const std::string command = "xvfb-run -a -e '" + log + "' sh '" + script + "' '"
+        + QUORVANE_PROGRAM + "' >>'" + log + "' 2>&1";
     // xvfb-run -a can lose the race for a display number to another server starting at
     // the same moment; a second start settles that.
     int status = std::system(command.c_str());

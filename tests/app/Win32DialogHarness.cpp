@@ -173,7 +173,8 @@ struct ModalWatcher::Timer {
 ModalWatcher::~ModalWatcher() = default;
 
 ModalWatcher::ModalWatcher(std::function<void(HWND)> answer)
-    : m_answer(std::move(answer)), m_timer(std::make_unique<Timer>(this))
+    : m_answer(std::move(answer)),
+      m_timer(std::make_unique<Timer>(this))
 {
 }
 

@@ -57,8 +57,7 @@ BOOL CALLBACK CollectThreadWindow(HWND window, LPARAM lParam)
 std::vector<HWND> TopLevelWindows()
 {
     ThreadWindows found;
-    EnumThreadWindows(GetCurrentThreadId(), &CollectThreadWindow,
-                      reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), &CollectThreadWindow, reinterpret_cast<LPARAM>(&found));
     return found.windows;
 }
 
@@ -105,8 +104,9 @@ void PressKey(Hwnd control, unsigned virtualKey)
     MSG down{control, WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | (scan << 16)), 0, {}};
     Deliver(down);
     Pump();
-    MSG up{control, WM_KEYUP, virtualKey,
-           static_cast<LPARAM>(1 | (scan << 16) | (1u << 30) | (1u << 31)), 0, {}};
+    MSG up{control,    WM_KEYUP,
+           virtualKey, static_cast<LPARAM>(1 | (scan << 16) | (1u << 30) | (1u << 31)),
+           0,          {}};
     Deliver(up);
     Pump();
 }
@@ -150,8 +150,8 @@ void DialogUnitsToPixels(Hwnd window, int cx, int cy, int& width, int& height)
 Hwnd ModalDialog()
 {
     for (HWND window : TopLevelWindows()) {
-        if (IsWindowVisible(window) && IsWindowEnabled(window) &&
-            GetPropA(window, kAfxModalProperty) != nullptr)
+        if (IsWindowVisible(window) && IsWindowEnabled(window)
+            && GetPropA(window, kAfxModalProperty) != nullptr)
             return window;
     }
     return nullptr;
@@ -359,8 +359,8 @@ bool ChooseFromSystemMenu(Hwnd window, const std::string& prefix)
 std::string LoadStringResource(int id)
 {
     char text[256] = {};
-    const int length = LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text,
-                                   sizeof(text));
+    const int length =
+        LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof(text));
     return std::string(text, static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
@@ -422,9 +422,9 @@ bool SaveWindowPicture(Hwnd window, const std::string& path)
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr)
         return false;
-    const bool written = std::fwrite(&file, sizeof(file), 1, out) == 1 &&
-                         std::fwrite(&info, sizeof(info), 1, out) == 1 &&
-                         std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+    const bool written = std::fwrite(&file, sizeof(file), 1, out) == 1
+        && std::fwrite(&info, sizeof(info), 1, out) == 1
+        && std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
     return std::fclose(out) == 0 && written;
 }
 
@@ -461,7 +461,8 @@ struct TimerAccess {
 };
 
 Timer::Timer(void (*tick)(void*), void* context, unsigned milliseconds)
-    : m_tick(tick), m_context(context)
+    : m_tick(tick),
+      m_context(context)
 {
     static constexpr const char* kClass = "QuorvaneTestTimer";
     WNDCLASSA windowClass{};

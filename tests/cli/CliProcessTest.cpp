@@ -122,7 +122,8 @@ TEST(CliUnderALimit, AFileSizeLimitFailsTheWriteAndLeavesTheFileAsItWas)
         expected.title = "New";
         EXPECT_EQ(fixtures::ReadFile(path), c.saves ? WithTag(Audio(), expected) : c.file);
         EXPECT_EQ(run.status, c.saves ? 0 : 1);
-        EXPECT_EQ(run.err, c.saves ? "" : Message(path, "the tag could not be written: file too large"));
+        EXPECT_EQ(run.err,
+                  c.saves ? "" : Message(path, "the tag could not be written: file too large"));
     }
 }
 
@@ -189,7 +190,7 @@ const std::string kLongTitle = std::string(30, 't') + "u";
 std::string CutWarning(const std::string& path)
 {
     return "quorvane-cli: warning: '" + path + "': the title is cut to 30 characters: \""
-         + std::string(30, 't') + "\"\n";
+        + std::string(30, 't') + "\"\n";
 }
 
 // Starts `--title <long> path`, waits until its check of `path` is over, runs `meanwhile`
@@ -221,10 +222,12 @@ TEST(CliRace, ANameRemovedAfterTheCheckIsNotMadeAgain)
         const char* name;
         void (*change)(const fixtures::TempDir& dir, const std::string& path);
     } cases[] = {
-        {"removed", [](const fixtures::TempDir&, const std::string& path) {
+        {"removed",
+         [](const fixtures::TempDir&, const std::string& path) {
              EXPECT_EQ(0, ::unlink(path.c_str()));
          }},
-        {"swapped for a link to nowhere", [](const fixtures::TempDir& dir, const std::string& path) {
+        {"swapped for a link to nowhere",
+         [](const fixtures::TempDir& dir, const std::string& path) {
              EXPECT_EQ(0, ::unlink(path.c_str()));
              EXPECT_EQ(0, ::symlink(dir.File("target.mp3").c_str(), path.c_str()));
          }},
@@ -237,7 +240,8 @@ TEST(CliRace, ANameRemovedAfterTheCheckIsNotMadeAgain)
         const RunResult run = HeldBetweenCheckAndWrite(path, [&] { c.change(dir, path); });
 
         struct stat st {};
-        EXPECT_TRUE(::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) << "the file was made again";
+        EXPECT_TRUE(::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+            << "the file was made again";
         EXPECT_FALSE(fixtures::FileExists(dir.File("target.mp3"))) << "the link's target was made";
         EXPECT_EQ(run.err, CutWarning(path) + Message(path, "no such file"));
         EXPECT_EQ(run.status, 1);
@@ -301,7 +305,10 @@ TEST(CliOutput, OutputThatCannotBeWrittenIsAFailure)
         {"the report into /dev/full", {path}, full, "no space left"},
         {"JSON into /dev/full", {"--json", path}, full, "no space left"},
         {"the genre list into /dev/full", {"--list-genres"}, full, "no space left"},
-        {"the report into a closed descriptor", {path}, fixtures::kClosedStream, "bad file descriptor"},
+        {"the report into a closed descriptor",
+         {path},
+         fixtures::kClosedStream,
+         "bad file descriptor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +317,8 @@ TEST(CliOutput, OutputThatCannotBeWrittenIsAFailure)
 
         const RunResult run = RunProgram(c.args, setup);
 
-        EXPECT_EQ(run.err, std::string("quorvane-cli: the output could not be written: ") + c.cause + "\n");
+        EXPECT_EQ(run.err,
+                  std::string("quorvane-cli: the output could not be written: ") + c.cause + "\n");
         EXPECT_EQ(run.status, 1);
     }
     ::close(full);
@@ -326,7 +334,8 @@ TEST(CliOutput, JsonLinesOntoAFullDiskAreAFailure)
     const std::string path = dir.Write("song.mp3", WithTag(Audio(), BaseTag()));
     std::vector<std::string> args = {"--json"};
     args.insert(args.end(), 300, path);  // about 180 KB of JSON
-    const int out = ::open(dir.File("disk/lines.json").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int out =
+        ::open(dir.File("disk/lines.json").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(out, 0);
     ChildSetup setup;
     setup.out = out;
@@ -345,8 +354,9 @@ TEST(CliMessages, AFailureNamesItsCause)
     const fixtures::TempDir dir;
     const std::string longName = dir.File(std::string(300, 'n') + ".mp3");
     const RunResult tooLong = RunProgram({"--title", "X", longName});
-    EXPECT_EQ(tooLong.err, Message(longName, "cannot be opened for reading: name too long")
-                               + "quorvane-cli: nothing was written\n");
+    EXPECT_EQ(tooLong.err,
+              Message(longName, "cannot be opened for reading: name too long")
+                  + "quorvane-cli: nothing was written\n");
     EXPECT_EQ(tooLong.status, 1);
 
     // Who may not write the file: an ordinary user, or root acting as nobody.
@@ -361,7 +371,8 @@ TEST(CliMessages, AFailureNamesItsCause)
     if (denied.status == 126 || denied.status == 127) {
         ADD_FAILURE() << "the program could not be started as nobody";
     } else {
-        EXPECT_EQ(denied.err, Message(readOnlyFile, "the tag could not be written: permission denied"));
+        EXPECT_EQ(denied.err,
+                  Message(readOnlyFile, "the tag could not be written: permission denied"));
         EXPECT_EQ(denied.status, 1);
         EXPECT_EQ(fixtures::ReadFile(readOnlyFile), bytes);
     }

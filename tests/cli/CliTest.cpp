@@ -89,8 +89,7 @@ bool WideFrom(UINT codePage, DWORD flags, const std::string& bytes, std::wstring
     if (size <= 0)
         return false;
     wide.resize(static_cast<std::size_t>(size));
-    return ::MultiByteToWideChar(codePage, flags, bytes.data(), length, wide.data(), size)
-        == size;
+    return ::MultiByteToWideChar(codePage, flags, bytes.data(), length, wide.data(), size) == size;
 }
 
 std::wstring WideFromUtf8(const std::string& utf8)
@@ -153,8 +152,8 @@ int RunCliWith(const std::vector<std::string>& args, HANDLE out, HANDLE err)
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                          nullptr, nullptr, &startup, &process))
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          nullptr, &startup, &process))
         return -1;
     DWORD status = 0;
     ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -267,14 +266,15 @@ TagFields BaseTag()
 const char* const kErrorLine = "Error reading MP3 information from file '{path}'.\n";
 
 // The tag section that BaseTag() shows as.
-const char* const kBaseTagSection = "--- ID3v1 tag ---\n"
-                                    "Title: Title\n"
-                                    "Artist: The Artist Who Fills 30 Bytes!\n"
-                                    "Album: Alb\u00E9m\n"
-                                    "Track: 7\n"
-                                    "Year: 2001\n"
-                                    "Genre: Rock (17)\n"
-                                    "Comment: Comment\n";
+const char* const kBaseTagSection =
+    "--- ID3v1 tag ---\n"
+    "Title: Title\n"
+    "Artist: The Artist Who Fills 30 Bytes!\n"
+    "Album: Alb\u00E9m\n"
+    "Track: 7\n"
+    "Year: 2001\n"
+    "Genre: Rock (17)\n"
+    "Comment: Comment\n";
 
 class CliTest : public ::testing::Test {
 protected:
@@ -326,8 +326,8 @@ TEST_F(CliTest, AMixShowsTheGoodFilesSeparatedByABlankLineAndFailsForTheRest)
 
     const RunResult run = RunCli({good, missing, untagged});
 
-    EXPECT_EQ(run.out, ReportOf(good) + kBaseTagSection + "\n" + ReportOf(untagged)
-                           + "No ID3v1 tag.\n");
+    EXPECT_EQ(run.out,
+              ReportOf(good) + kBaseTagSection + "\n" + ReportOf(untagged) + "No ID3v1 tag.\n");
     EXPECT_EQ(run.err, Replace(kErrorLine, "{path}", missing));
     EXPECT_EQ(run.status, 1);
 }
@@ -359,7 +359,8 @@ TEST_F(CliTest, ShowsTheSameReportAsTheDialogAndTheTagAsText)
         {"a tag alone, no genre, ID3v1.0",
          fixtures::MakeId3v1Tag({"", "", "", "", comment30, 0, 255}),
          "--- ID3v1 tag ---\nTitle: \nArtist: \nAlbum: \nTrack: 0\nYear: \n"
-         "Genre: none (255)\nComment: " + comment30 + "\n"},
+         "Genre: none (255)\nComment: "
+             + comment30 + "\n"},
         {"ID3v2 first, MPEG 2 Layer II, genre past the table",
          WithTag(id3v2Led, {"\x80uro \x81", "\x93quoted\x94", "", "1999", "", 255, 200}),
          "--- ID3v1 tag ---\nTitle: \u20ACuro \u0081\nArtist: \u201Cquoted\u201D\nAlbum: \n"
@@ -390,8 +391,10 @@ TEST_F(CliTest, JsonGivesOneObjectPerLineWithEveryField)
     for (std::string line; std::getline(lines, line);)
         objects.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(objects.size(), 3u);
-    EXPECT_EQ(objects[0], nlohmann::json::parse(R"({
-        "path": )" + nlohmann::json(good).dump() + R"(, "opened": true, "valid_data": true, "valid_tag": true,
+    EXPECT_EQ(objects[0],
+              nlohmann::json::parse(R"({
+        "path": )" + nlohmann::json(good).dump()
+                                    + R"(, "opened": true, "valid_data": true, "valid_tag": true,
         "frames": 1000, "length_seconds": 26,
         "version": {"number": 3, "name": "MPEG 1"}, "layer": 3, "crc": false,
         "bitrate_kbps": 128, "sample_rate_hz": 44100,
@@ -466,45 +469,72 @@ TEST_F(CliTest, EachFieldOptionChangesOnlyItsOwnBytes)
         std::string err;  // {path} stands for the file
     } cases[] = {
         {"title", {"--title", "New Title"}, [](TagFields& t) { t.title = "New Title"; }, ""},
-        {"title in UTF-8", {"--title", "Caf\u00E9 \u20AC"},
-         [](TagFields& t) { t.title = "Caf\xE9 \x80"; }, ""},
+        {"title in UTF-8",
+         {"--title", "Caf\u00E9 \u20AC"},
+         [](TagFields& t) { t.title = "Caf\xE9 \x80"; },
+         ""},
         {"empty title", {"--title", ""}, [](TagFields& t) { t.title = ""; }, ""},
-        {"title of 30", {"--title", std::string(30, 't')},
-         [](TagFields& t) { t.title = std::string(30, 't'); }, ""},
-        {"title of 31 is cut", {"--title", std::string(30, 't') + "u"},
+        {"title of 30",
+         {"--title", std::string(30, 't')},
+         [](TagFields& t) { t.title = std::string(30, 't'); },
+         ""},
+        {"title of 31 is cut",
+         {"--title", std::string(30, 't') + "u"},
          [](TagFields& t) { t.title = std::string(30, 't'); },
          "quorvane-cli: warning: '{path}': the title is cut to 30 characters: \""
              + std::string(30, 't') + "\"\n"},
         {"artist", {"--artist", "Someone"}, [](TagFields& t) { t.artist = "Someone"; }, ""},
         {"album", {"--album", "Other"}, [](TagFields& t) { t.album = "Other"; }, ""},
         {"year", {"--year", "1999"}, [](TagFields& t) { t.year = "1999"; }, ""},
-        {"year of 5 is cut", {"--year", "20245"}, [](TagFields& t) { t.year = "2024"; },
+        {"year of 5 is cut",
+         {"--year", "20245"},
+         [](TagFields& t) { t.year = "2024"; },
          "quorvane-cli: warning: '{path}': the year is cut to 4 characters: \"2024\"\n"},
-        {"comment", {"--comment", "New comment"},
-         [](TagFields& t) { t.comment = "New comment"; }, ""},
-        {"comment of 29 beside a track is cut", {"--comment", std::string(29, 'c')},
+        {"comment",
+         {"--comment", "New comment"},
+         [](TagFields& t) { t.comment = "New comment"; },
+         ""},
+        {"comment of 29 beside a track is cut",
+         {"--comment", std::string(29, 'c')},
          [](TagFields& t) { t.comment = std::string(28, 'c'); },
          "quorvane-cli: warning: '{path}': the comment is cut to 28 characters: \""
              + std::string(28, 'c') + "\"\n"},
-        {"comment of 30 with track 0", {"--comment", std::string(30, 'c'), "--track", "0"},
-         [](TagFields& t) { t.comment = std::string(30, 'c'); t.track = 0; }, ""},
+        {"comment of 30 with track 0",
+         {"--comment", std::string(30, 'c'), "--track", "0"},
+         [](TagFields& t) {
+             t.comment = std::string(30, 'c');
+             t.track = 0;
+         },
+         ""},
         {"track", {"--track", "9"}, [](TagFields& t) { t.track = 9; }, ""},
         {"track 0 gives ID3v1.0", {"--track", "0"}, [](TagFields& t) { t.track = 0; }, ""},
         {"track 255", {"--track", "255"}, [](TagFields& t) { t.track = 255; }, ""},
-        {"track 300 is stored as 255", {"--track", "300"}, [](TagFields& t) { t.track = 255; },
+        {"track 300 is stored as 255",
+         {"--track", "300"},
+         [](TagFields& t) { t.track = 255; },
          "quorvane-cli: warning: track 300 is stored as 255 (a tag holds 0 to 255)\n"},
-        {"track -5 is stored as 0", {"--track", "-5"}, [](TagFields& t) { t.track = 0; },
+        {"track -5 is stored as 0",
+         {"--track", "-5"},
+         [](TagFields& t) { t.track = 0; },
          "quorvane-cli: warning: track -5 is stored as 0 (a tag holds 0 to 255)\n"},
         {"genre by name, any case", {"--genre", "jAzZ"}, [](TagFields& t) { t.genre = 8; }, ""},
-        {"genre name with spaces", {"--genre", "rock & roll"},
-         [](TagFields& t) { t.genre = 78; }, ""},
+        {"genre name with spaces",
+         {"--genre", "rock & roll"},
+         [](TagFields& t) { t.genre = 78; },
+         ""},
         {"last genre", {"--genre", "SYNTHPOP"}, [](TagFields& t) { t.genre = 147; }, ""},
         {"genre by index", {"--genre", "0"}, [](TagFields& t) { t.genre = 0; }, ""},
         {"genre 147", {"--genre", "147"}, [](TagFields& t) { t.genre = 147; }, ""},
         {"genre none", {"--genre", "none"}, [](TagFields& t) { t.genre = 255; }, ""},
         {"genre 255", {"--genre", "255"}, [](TagFields& t) { t.genre = 255; }, ""},
-        {"several fields", {"--artist", "X", "--genre", "Pop", "--track", "1"},
-         [](TagFields& t) { t.artist = "X"; t.genre = 13; t.track = 1; }, ""},
+        {"several fields",
+         {"--artist", "X", "--genre", "Pop", "--track", "1"},
+         [](TagFields& t) {
+             t.artist = "X";
+             t.genre = 13;
+             t.track = 1;
+         },
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,9 +581,9 @@ TEST_F(CliTest, GivingATrackCutsAThirtyByteCommentOfTheFileWithAWarning)
     expected.comment = std::string(28, 'k');
     expected.track = 3;
     EXPECT_EQ(Last128(fixtures::ReadFile(path)), fixtures::MakeId3v1Tag(expected));
-    EXPECT_EQ(run.err, "quorvane-cli: warning: '" + path
-                           + "': the comment is cut to 28 characters: \"" + std::string(28, 'k')
-                           + "\"\n");
+    EXPECT_EQ(run.err,
+              "quorvane-cli: warning: '" + path + "': the comment is cut to 28 characters: \""
+                  + std::string(28, 'k') + "\"\n");
     EXPECT_EQ(run.status, 0);
 }
 
@@ -597,8 +627,8 @@ class LockHeld {
 public:
     LockHeld(const std::string& path, int operation)
         : m_handle(::CreateFileA(path.c_str(), GENERIC_READ,
-                                 operation == LOCK_SH ? FILE_SHARE_READ : 0, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+                                 operation == LOCK_SH ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
     LockHeld(const LockHeld&) = delete;
@@ -617,7 +647,8 @@ private:
 // Holds an advisory lock on a file, as another program using it would.
 class LockHeld {
 public:
-    LockHeld(const std::string& path, int operation) : m_fd(::open(path.c_str(), O_RDONLY))
+    LockHeld(const std::string& path, int operation)
+        : m_fd(::open(path.c_str(), O_RDONLY))
     {
         m_locked = m_fd >= 0 && ::flock(m_fd, operation | LOCK_NB) == 0;
     }
@@ -650,8 +681,9 @@ TEST_F(CliTest, AFileInUseIsReportedAndTheOthersAreStillWritten)
     expected.title = "New";
     EXPECT_TRUE(fixtures::ReadFile(busy) == bytes);
     EXPECT_EQ(fixtures::ReadFile(idle), WithTag(Audio(), expected));
-    EXPECT_EQ(run.err, "quorvane-cli: '" + busy
-                           + "': the tag could not be written: in use by another program\n");
+    EXPECT_EQ(
+        run.err,
+        "quorvane-cli: '" + busy + "': the tag could not be written: in use by another program\n");
     EXPECT_EQ(run.status, 1);
 }
 
@@ -691,18 +723,24 @@ TEST_F(CliTest, RefusalsWriteNothing)
     } cases[] = {
         {"missing path", {"--title", "X", "{missing}"}, missingRefused, 1},
         {"missing path on removal", {"--remove", "{missing}"}, missingRefused, 1},
-        {"text outside the code page", {"--artist", "\u65E5\u672C"},
-         Replace(textRefused, "{text}", "\u65E5\u672C"), 2},
+        {"text outside the code page",
+         {"--artist", "\u65E5\u672C"},
+         Replace(textRefused, "{text}", "\u65E5\u672C"),
+         2},
 #ifndef _WIN32
         // A Windows command line is UTF-16: it cannot hold a byte that is not text.
         {"text that is not UTF-8", {"--artist", "\xFF"}, Replace(textRefused, "{text}", "\xFF"), 2},
 #endif
         // The C runtime's code-page copy of a Windows command line has "A" for it.
-        {"text the code page has only a look-alike for", {"--artist", "\u0100"},
-         Replace(textRefused, "{text}", "\u0100"), 2},
+        {"text the code page has only a look-alike for",
+         {"--artist", "\u0100"},
+         Replace(textRefused, "{text}", "\u0100"),
+         2},
         // On Linux not UTF-8; on Windows a lone surrogate, which UTF-16 forbids.
-        {"a surrogate without its partner", {"--artist", "\xED\xA0\x80"},
-         Replace(textRefused, "{text}", "\xED\xA0\x80"), 2},
+        {"a surrogate without its partner",
+         {"--artist", "\xED\xA0\x80"},
+         Replace(textRefused, "{text}", "\xED\xA0\x80"),
+         2},
         {"unknown genre name", {"--genre", "Rokc"}, Replace(genreRefused, "{text}", "Rokc"), 2},
         {"empty genre", {"--genre", ""}, Replace(genreRefused, "{text}", ""), 2},
         {"genre past the table", {"--genre", "148"}, Replace(genreRefused, "{text}", "148"), 2},
@@ -711,9 +749,12 @@ TEST_F(CliTest, RefusalsWriteNothing)
         {"track of letters", {"--track", "abc"}, Replace(trackRefused, "{text}", "abc"), 2},
         {"empty track", {"--track", ""}, Replace(trackRefused, "{text}", ""), 2},
         {"track with a tail", {"--track", "7x"}, Replace(trackRefused, "{text}", "7x"), 2},
-        {"track past 32 bits", {"--track", "99999999999"},
-         Replace(trackRefused, "{text}", "99999999999"), 2},
-        {"every problem at once", {"--genre", "Rokc", "--track", "abc", "{missing}"},
+        {"track past 32 bits",
+         {"--track", "99999999999"},
+         Replace(trackRefused, "{text}", "99999999999"),
+         2},
+        {"every problem at once",
+         {"--genre", "Rokc", "--track", "abc", "{missing}"},
          Replace(trackRefused, "{text}", "abc") + Replace(genreRefused, "{text}", "Rokc")
              + missingRefused,
          2},
@@ -724,9 +765,7 @@ TEST_F(CliTest, RefusalsWriteNothing)
         const std::string good = m_dir.Write("good.mp3", goodBytes);
         const std::string untagged = m_dir.Write("untagged.mp3", Audio());
         const std::string missing = m_dir.File("missing.mp3");
-        auto place = [&](std::string text) {
-            return Replace(text, "{missing}", missing);
-        };
+        auto place = [&](std::string text) { return Replace(text, "{missing}", missing); };
         std::vector<std::string> args;
         for (const std::string& arg : c.args)
             args.push_back(place(arg));
@@ -754,13 +793,17 @@ TEST_F(CliTest, WrongCommandLinesAreUsageErrorsThatWriteNothing)
     } cases[] = {
         {"no file", {}, "FILE is required\n" + runHelp},
         {"no file to write", {"--title", "X"}, "FILE is required\n" + runHelp},
-        {"remove and a field", {"--remove", "--title", "X", "{file}"},
+        {"remove and a field",
+         {"--remove", "--title", "X", "{file}"},
          "--remove excludes --title\n" + runHelp},
-        {"json and a field", {"--json", "--genre", "Pop", "{file}"},
+        {"json and a field",
+         {"--json", "--genre", "Pop", "{file}"},
          "--json excludes --genre\n" + runHelp},
-        {"json and remove", {"--json", "--remove", "{file}"},
+        {"json and remove",
+         {"--json", "--remove", "{file}"},
          "--json excludes --remove\n" + runHelp},
-        {"genre list and a file", {"--list-genres", "{file}"},
+        {"genre list and a file",
+         {"--list-genres", "{file}"},
          "--list-genres excludes FILE\n" + runHelp},
         {"unknown option", {"--bogus", "{file}"}, ""},
         {"option without its value", {"{file}", "--title"}, ""},
@@ -874,8 +917,8 @@ ConsoleRun RunCliOnConsole(const std::vector<std::string>& args)
     const bool allocated = ::AllocConsole() != FALSE;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const HANDLE screen = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                      &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                                      CONSOLE_TEXTMODE_BUFFER, nullptr);
     ConsoleRun run;
     if (screen != INVALID_HANDLE_VALUE && ::SetConsoleScreenBufferSize(screen, {kColumns, kRows}))
         run.status = RunCliWith(args, screen, screen);
@@ -978,10 +1021,11 @@ TEST_F(CliTest, AConsoleShowsNamesAndTagTextAsTheirCharacters)
 
     const ConsoleRun refused = RunCliOnConsole({"--artist", "\u65E5\u672C", typed});
 
-    EXPECT_EQ(refused.shown, WideFromUtf8("quorvane-cli: --artist: \"\u65E5\u672C\" holds"
-                                          " characters an ID3v1 tag cannot hold (it takes"
-                                          " Windows-1252 text)\n"
-                                          "quorvane-cli: nothing was written\n"));
+    EXPECT_EQ(refused.shown,
+              WideFromUtf8("quorvane-cli: --artist: \"\u65E5\u672C\" holds"
+                           " characters an ID3v1 tag cannot hold (it takes"
+                           " Windows-1252 text)\n"
+                           "quorvane-cli: nothing was written\n"));
     EXPECT_EQ(refused.status, 2);
 }
 #endif

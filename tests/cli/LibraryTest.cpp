@@ -229,16 +229,17 @@ protected:
         Write(root + "/b.Mpa", Frames(44));
         Write(root + "/c.mp1", Frames(45));
         Write(root + "/z/deep/er/song.mp3", Frames(46));
-        Link(".", root + "/loop");          // a loop through a link to its own folder
+        Link(".", root + "/loop");           // a loop through a link to its own folder
         Link("../..", root + "/z/deep/up");  // and one to a folder above
-        Link("a.mp3", root + "/link.mp3");  // a link to a file is that file
-        Link("a", root + "/folder.mp3");    // a link to a folder, named like a file
+        Link("a.mp3", root + "/link.mp3");   // a link to a file is that file
+        Link("a", root + "/folder.mp3");     // a link to a folder, named like a file
         Folder(root + "/empty");
         EXPECT_EQ(0, ::mkfifo(m_dir.File(root + "/pipe.mp3").c_str(), 0600));  // not a file
         const auto in = [&](const char* name) { return lib + "/" + name; };
-        allFiles = {in("B.mp3"), in("a/x.MP2"), in("a/y.txt"), in("a.mp3"), in("b.Mpa"),
-                    in("c.mp1"), in("link.mp3"), in("notes.txt"), in("z/deep/er/song.mp3")};
-        return {in("B.mp3"), in("a/x.MP2"), in("a.mp3"), in("b.Mpa"), in("c.mp1"),
+        allFiles = {in("B.mp3"),    in("a/x.MP2"),   in("a/y.txt"),
+                    in("a.mp3"),    in("b.Mpa"),     in("c.mp1"),
+                    in("link.mp3"), in("notes.txt"), in("z/deep/er/song.mp3")};
+        return {in("B.mp3"),    in("a/x.MP2"),           in("a.mp3"), in("b.Mpa"), in("c.mp1"),
                 in("link.mp3"), in("z/deep/er/song.mp3")};
     }
 
@@ -259,7 +260,8 @@ TEST_F(LibraryTest, AFolderIsWalkedInNameOrderTakingMpegAudioNamesAndNotFollowin
         {"every file", {"--all-files", lib}, allFiles},
         {"a folder written with a slash", {lib + "/"}, found},
         // A name on the command line is always taken, and a link there is followed.
-        {"a file of another name, then the folder", {lib + "/notes.txt", lib + "/a"},
+        {"a file of another name, then the folder",
+         {lib + "/notes.txt", lib + "/a"},
          {lib + "/notes.txt", lib + "/a/x.MP2"}},
         {"a link to a folder given by name", {lib + "/folder.mp3"}, {lib + "/folder.mp3/x.MP2"}},
     };
@@ -338,7 +340,8 @@ TEST_F(LibraryTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn)
         ASSERT_EQ(0, ::chmod(m_dir.Path().c_str(), 0755));
     }
     const Bytes beforeBytes = fixtures::ReadFile(before);
-    const std::string refused = "quorvane-cli: '" + locked + "': cannot be read: Permission denied\n";
+    const std::string refused =
+        "quorvane-cli: '" + locked + "': cannot be read: Permission denied\n";
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -348,8 +351,11 @@ TEST_F(LibraryTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn)
     } cases[] = {
         {"shown", {m_dir.File("lib")}, ShownInTurn({before, after}), refused, 1},
         // Writing to a part of what was asked for would leave the library half changed.
-        {"written", {"--artist", "X", m_dir.File("lib")}, "",
-         refused + "quorvane-cli: nothing was written\n", 1},
+        {"written",
+         {"--artist", "X", m_dir.File("lib")},
+         "",
+         refused + "quorvane-cli: nothing was written\n",
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,8 +374,9 @@ TEST_F(LibraryTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn)
 // The line is "\r" and the text; it is taken away with "\r", spaces and "\r".
 const std::regex kProgressLine("\rquorvane-cli: [0-9]+ of [0-9]+ files, [^\r\n]*");
 const std::regex kClearedLine("\r +\r");
-const std::regex kSummary("quorvane-cli: ([0-9]+) files, ([0-9]+) frames, ([0-9:]+) playing time, "
-                          "([^,]+), ([0-9]+) failed, [0-9]+\\.[0-9]{2} s\n");
+const std::regex kSummary(
+    "quorvane-cli: ([0-9]+) files, ([0-9]+) frames, ([0-9:]+) playing time, "
+    "([^,]+), ([0-9]+) failed, [0-9]+\\.[0-9]{2} s\n");
 
 TEST_F(LibraryTest, ATerminalOnStandardErrorGetsAProgressLineAndASummary)
 {
@@ -389,8 +396,8 @@ TEST_F(LibraryTest, ATerminalOnStandardErrorGetsAProgressLineAndASummary)
     std::smatch progress;
     ASSERT_TRUE(std::regex_search(run.err, progress, kProgressLine)) << run.err;
     EXPECT_EQ(progress.position(), 0) << "the line is shown from the start";
-    const std::string rest = std::regex_replace(
-        std::regex_replace(run.err, kProgressLine, ""), kClearedLine, "");
+    const std::string rest =
+        std::regex_replace(std::regex_replace(run.err, kProgressLine, ""), kClearedLine, "");
     std::smatch summary;
     ASSERT_TRUE(std::regex_match(rest, summary, kSummary)) << rest;
     EXPECT_EQ(summary[1], "3");
@@ -418,8 +425,8 @@ TEST_F(LibraryTest, ReportsOnTheSameTerminalAreNotMixedWithTheLine)
     const RunResult run = RunLaunch(launch);
 
     EXPECT_EQ(run.status, 1);
-    const std::string rest = std::regex_replace(
-        std::regex_replace(run.err, kProgressLine, ""), kClearedLine, "");
+    const std::string rest =
+        std::regex_replace(std::regex_replace(run.err, kProgressLine, ""), kClearedLine, "");
     const std::string shown = plain.out + plain.err;  // the error line comes last here
     ASSERT_GE(rest.size(), shown.size());
     EXPECT_EQ(rest.substr(0, shown.size()), shown);
@@ -483,8 +490,8 @@ TEST_F(LibraryTest, WritingOptionsApplyToEveryFileFoundUnderTheRulesOfOneFile)
 
     const RunResult written = RunCli({"--artist", "X", "--track", "3", lib});
     std::vector<std::string> alone{"--artist", "X", "--track", "3"};
-    for (const char* name : {"B.mp3", "a/x.MP2", "a.mp3", "b.Mpa", "c.mp1",
-                                    "link.mp3", "z/deep/er/song.mp3"})
+    for (const char* name :
+         {"B.mp3", "a/x.MP2", "a.mp3", "b.Mpa", "c.mp1", "link.mp3", "z/deep/er/song.mp3"})
         alone.push_back(copy + "/" + std::string(name));
     const RunResult each = RunCli(alone);
 
@@ -493,10 +500,11 @@ TEST_F(LibraryTest, WritingOptionsApplyToEveryFileFoundUnderTheRulesOfOneFile)
     EXPECT_EQ(each.status, 0);
     ASSERT_EQ(files(copy), names);
     for (std::size_t i = 0; i < names.size(); ++i)
-        EXPECT_EQ(fixtures::ReadFile(lib + "/" + names[i]), fixtures::ReadFile(copy + "/" + names[i]))
+        EXPECT_EQ(fixtures::ReadFile(lib + "/" + names[i]),
+                  fixtures::ReadFile(copy + "/" + names[i]))
             << names[i];
-    EXPECT_EQ(fixtures::ReadFile(lib + "/notes.txt"), original[std::find(names.begin(), names.end(),
-                                                                         "notes.txt") - names.begin()]);
+    EXPECT_EQ(fixtures::ReadFile(lib + "/notes.txt"),
+              original[std::find(names.begin(), names.end(), "notes.txt") - names.begin()]);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ namespace {
 // 0x8D, 0x8F, 0x90, 0x9D); the `except` branch gives each the C1 control of its own
 // number (U+0081 ... U+009D), the form we use so that every tag byte has a character
 // and comes back as itself.
+// clang-format off
 constexpr char32_t kWindows1252[256] = {
     /* 0x00 */ 0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007,
     /* 0x08 */ 0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F,
@@ -56,6 +57,7 @@ constexpr char32_t kWindows1252[256] = {
     /* 0xF0 */ 0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
     /* 0xF8 */ 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
 };
+// clang-format on
 
 // UTF-8 of one code point below U+10000, written out here rather than taken from the
 // code under test.

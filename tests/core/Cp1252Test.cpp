@@ -23,7 +23,8 @@ TEST(Cp1252, EveryByteValueRoundTripsThroughUtf8)
     for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
         unsigned char again = 0;
-        ASSERT_TRUE(cp1252::FromCodePoint(cp1252::ToCodePoint(static_cast<unsigned char>(b)), again));
+        ASSERT_TRUE(
+            cp1252::FromCodePoint(cp1252::ToCodePoint(static_cast<unsigned char>(b)), again));
         EXPECT_EQ(again, b);
     }
 }

@@ -42,7 +42,8 @@ std::string Output(const std::string& command)
 long FfprobeFrames(const std::string& path)
 {
     return std::atol(Output("ffprobe -v error -count_frames -select_streams a:0 "
-                            "-show_entries stream=nb_read_frames -of csv=p=0 '" + path + "'")
+                            "-show_entries stream=nb_read_frames -of csv=p=0 '"
+                            + path + "'")
                          .c_str());
 }
 
@@ -54,8 +55,10 @@ protected:
             if (!HasTool(tool))
                 GTEST_SKIP() << tool << " is not installed";
         m_tone = m_dir.File("tone.wav");
-        ASSERT_TRUE(RunQuietly("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=3:"
-                        "sample_rate=44100 -ac 2 '" + m_tone + "'"));
+        ASSERT_TRUE(
+            RunQuietly("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=3:"
+                       "sample_rate=44100 -ac 2 '"
+                       + m_tone + "'"));
     }
 
     std::string Tone() const { return "'" + m_tone + "'"; }
@@ -82,17 +85,16 @@ TEST_F(EncodedFiles, LayerThreeFramesAreCountedLikeMp3info)
         {"MPEG 1 CBR joint stereo", "-b 320 -m j", MPEG_1, 44100, CHANNEL_JOINT_STEREO, 320},
         {"MPEG 1 VBR", "-V 2", MPEG_1, 44100, CHANNEL_JOINT_STEREO, 0},
         {"MPEG 1 at 32 kHz, mono", "--resample 32 -b 64 -m m", MPEG_1, 32000, CHANNEL_SINGLE, 64},
-        {"MPEG 2 dual channel", "--resample 22.05 -b 64 -m d", MPEG_2, 22050,
-         CHANNEL_DUAL, 64},
+        {"MPEG 2 dual channel", "--resample 22.05 -b 64 -m d", MPEG_2, 22050, CHANNEL_DUAL, 64},
         {"MPEG 2 VBR", "--resample 16 -V 5", MPEG_2, 16000, CHANNEL_JOINT_STEREO, 0},
         {"MPEG 2.5 mono", "--resample 8 -b 16 -m m", MPEG_25, 8000, CHANNEL_SINGLE, 16},
-        {"MPEG 2.5 at 11 kHz", "--resample 11.025 -b 32", MPEG_25, 11025,
-         CHANNEL_JOINT_STEREO, 32},
+        {"MPEG 2.5 at 11 kHz", "--resample 11.025 -b 32", MPEG_25, 11025, CHANNEL_JOINT_STEREO, 32},
     };
     for (const EncoderCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = File("out.mp3");
-        ASSERT_TRUE(RunQuietly(std::string("lame --quiet ") + c.lameOptions + " " + Tone() + " '" + path + "'"));
+        ASSERT_TRUE(RunQuietly(std::string("lame --quiet ") + c.lameOptions + " " + Tone() + " '"
+                               + path + "'"));
 
         CMpegAudioFile record("");
         ASSERT_TRUE(record.Analyze(path));
@@ -129,8 +131,9 @@ TEST_F(EncodedFiles, LayerTwoFramesAreCountedLikeFfprobe)
 
 TEST_F(EncodedFiles, TheEncodersTagsAreReadAndTheFramesStillCounted)
 {
-    const std::string tags = "--tt 'A Tone' --ta 'Signal' --tl 'Tests' --ty 2026 "
-                             "--tc 'made by lame' --tn 5 --tg Rock ";
+    const std::string tags =
+        "--tt 'A Tone' --ta 'Signal' --tl 'Tests' --ty 2026 "
+        "--tc 'made by lame' --tn 5 --tg Rock ";
     const std::string v1 = File("v1.mp3");
     const std::string both = File("both.mp3");
     ASSERT_TRUE(RunQuietly("lame --quiet -b 128 --id3v1-only " + tags + Tone() + " '" + v1 + "'"));

@@ -20,7 +20,10 @@ namespace {
 
 class NativeFiles {
 public:
-    std::string Put(const std::string& name, const Bytes& bytes) { return m_dir.Write(name, bytes); }
+    std::string Put(const std::string& name, const Bytes& bytes)
+    {
+        return m_dir.Write(name, bytes);
+    }
     std::string Missing(const std::string& name) const { return m_dir.File(name); }
     Bytes Contents(const std::string& path) const { return ReadFile(path); }
     AudioFileSystem& Files() { return m_files; }
@@ -129,7 +132,8 @@ TYPED_TEST(FileInterface, ReadsMatchTheFileAcrossLongDistances)
             std::size_t got = 0;
             const FileOffset at = file->Position();
             ASSERT_TRUE(file->Read(four, 4, got));
-            const std::size_t expected = std::min<std::size_t>(4, bytes.size() - static_cast<std::size_t>(at));
+            const std::size_t expected =
+                std::min<std::size_t>(4, bytes.size() - static_cast<std::size_t>(at));
             ASSERT_EQ(got, expected);
             EXPECT_EQ(Bytes(four, four + got), Slice(bytes, static_cast<std::size_t>(at), got));
             ASSERT_TRUE(file->SeekRelative(got == 4 ? -3 : 1));
@@ -153,8 +157,8 @@ TYPED_TEST(FileInterface, ViewsShowTheFileAtThePositionWithoutMovingIt)
     auto file = this->backend.Files().OpenForAnalysis(this->backend.Put("f", bytes));
     ASSERT_NE(file, nullptr);
 
-    const FileOffset starts[] = {0,        kBuffer - 5, kBuffer - 3, kBuffer, 2 * kBuffer - 1,
-                                 70000,    size - 10,   size,        size + 100, 3};
+    const FileOffset starts[] = {0,     kBuffer - 5, kBuffer - 3, kBuffer,    2 * kBuffer - 1,
+                                 70000, size - 10,   size,        size + 100, 3};
     for (const FileOffset start : starts) {
         for (const std::size_t size : {std::size_t{4}, std::size_t{4096}}) {
             SCOPED_TRACE(::testing::Message() << start << " " << size);
@@ -303,7 +307,8 @@ TEST(LargeFile, TagIsReadReplacedAndRemovedAtTheTrueEnd)
         const Bytes tag = MakeId3v1Tag({"Far", "", "", "", "", 0, 7});
         std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
         out.seekp(audioSize);
-        out.write(reinterpret_cast<const char*>(tag.data()), static_cast<std::streamsize>(tag.size()));
+        out.write(reinterpret_cast<const char*>(tag.data()),
+                  static_cast<std::streamsize>(tag.size()));
         ASSERT_TRUE(out.good());
     }
 

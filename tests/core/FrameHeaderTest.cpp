@@ -38,8 +38,8 @@ TEST(FrameHeader, DecodesEveryVersionLayerAndFlagCode)
     const struct {
         std::uint32_t codeBits;
         MpegVersion version;
-    } versions[] = {{0u << 19, MPEG_25}, {1u << 19, MPEG_RESERVED}, {2u << 19, MPEG_2},
-                    {3u << 19, MPEG_1}};
+    } versions[] = {
+        {0u << 19, MPEG_25}, {1u << 19, MPEG_RESERVED}, {2u << 19, MPEG_2}, {3u << 19, MPEG_1}};
     for (const auto& v : versions)
         EXPECT_EQ(DecodeVersion(0xFFE00000u | v.codeBits), v.version);
 
@@ -64,14 +64,25 @@ TEST(FrameHeader, BitrateTables)
         int index;
         std::int32_t kbps;
     } cases[] = {
-        {MPEG_1, 1, 14, 448}, {MPEG_1, 2, 14, 384}, {MPEG_1, 3, 14, 320},
-        {MPEG_1, 1, 1, 32},   {MPEG_1, 2, 2, 48},   {MPEG_1, 3, 2, 40},
-        {MPEG_1, 3, 9, 128},  {MPEG_2, 1, 9, 144},  {MPEG_2, 3, 9, 80},
-        {MPEG_2, 2, 9, 80},   {MPEG_25, 3, 1, 8},   {MPEG_25, 1, 14, 256},
+        {MPEG_1, 1, 14, 448},
+        {MPEG_1, 2, 14, 384},
+        {MPEG_1, 3, 14, 320},
+        {MPEG_1, 1, 1, 32},
+        {MPEG_1, 2, 2, 48},
+        {MPEG_1, 3, 2, 40},
+        {MPEG_1, 3, 9, 128},
+        {MPEG_2, 1, 9, 144},
+        {MPEG_2, 3, 9, 80},
+        {MPEG_2, 2, 9, 80},
+        {MPEG_25, 3, 1, 8},
+        {MPEG_25, 1, 14, 256},
         // the reserved version takes the low-sampling-frequency rows too
-        {MPEG_RESERVED, 1, 9, 144}, {MPEG_RESERVED, 3, 14, 160},
+        {MPEG_RESERVED, 1, 9, 144},
+        {MPEG_RESERVED, 3, 14, 160},
         // free format and the bad index, in every table
-        {MPEG_1, 1, 0, 0},    {MPEG_1, 3, 15, -1},  {MPEG_2, 1, 15, -1},
+        {MPEG_1, 1, 0, 0},
+        {MPEG_1, 3, 15, -1},
+        {MPEG_2, 1, 15, -1},
         {MPEG_25, 2, 0, 0},
         // layer 0 has no table
         {MPEG_1, 0, 9, 0},
@@ -137,8 +148,11 @@ TEST(FrameHeader, FixtureFramesHaveTheLengthTheCoreComputes)
     using fixtures::FrameFields;
     using fixtures::Version;
     const FrameFields cases[] = {
-        {}, {Version::Mpeg1, 2, false, 14, 1}, {Version::Mpeg1, 1, true, 3, 2, true},
-        {Version::Mpeg2, 3, false, 8, 0}, {Version::Mpeg25, 3, false, 1, 2, true},
+        {},
+        {Version::Mpeg1, 2, false, 14, 1},
+        {Version::Mpeg1, 1, true, 3, 2, true},
+        {Version::Mpeg2, 3, false, 8, 0},
+        {Version::Mpeg25, 3, false, 1, 2, true},
         {Version::Mpeg2, 1, false, 9, 1},
     };
     for (const FrameFields& f : cases) {

@@ -12,6 +12,7 @@
 namespace {
 
 // By index; the comment gives the index of each line's first name.
+// clang-format off
 const char* const kGenreNames[] = {
     /*   0 */ "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge",
               "Hip-Hop", "Jazz", "Metal",
@@ -45,6 +46,7 @@ const char* const kGenreNames[] = {
     /* 140 */ "Contemporary Christian", "Christian Rock", "Merengue", "Salsa",
               "Trash Metal", "Anime", "JPop", "SynthPop",
 };
+// clang-format on
 
 TEST(GenreNames, EveryNameIsSpelledAsTaggersStoreIt)
 {

@@ -25,10 +25,14 @@ constexpr Version kVersions[] = {Version::Mpeg1, Version::Mpeg2, Version::Mpeg25
 const char* NameOf(Version v)
 {
     switch (v) {
-    case Version::Mpeg1: return "MPEG 1";
-    case Version::Mpeg2: return "MPEG 2";
-    case Version::Mpeg25: return "MPEG 2.5";
-    case Version::Reserved: return "reserved version";
+    case Version::Mpeg1:
+        return "MPEG 1";
+    case Version::Mpeg2:
+        return "MPEG 2";
+    case Version::Mpeg25:
+        return "MPEG 2.5";
+    case Version::Reserved:
+        return "reserved version";
     }
     return "?";
 }
@@ -66,9 +70,9 @@ int ExpectedSampleRate(const FrameFields& f)
         Version version;
         int hz[4];
     } kRates[] = {
-        {Version::Mpeg1,    {44100, 48000, 32000, 0}},
-        {Version::Mpeg2,    {22050, 24000, 16000, 0}},
-        {Version::Mpeg25,   {11025, 12000, 8000, 0}},
+        {Version::Mpeg1, {44100, 48000, 32000, 0}},
+        {Version::Mpeg2, {22050, 24000, 16000, 0}},
+        {Version::Mpeg25, {11025, 12000, 8000, 0}},
         {Version::Reserved, {0, 0, 0, 0}},
     };
     for (const auto& row : kRates) {
@@ -137,8 +141,8 @@ void ForEveryMeasurableHeader(int firstLayer, int firstIndex, int lastIndex, Che
             for (int bitrateIndex = firstIndex; bitrateIndex <= lastIndex; ++bitrateIndex) {
                 for (int rateIndex = 0; rateIndex < 3; ++rateIndex) {
                     for (const bool padding : {false, true}) {
-                        const FrameFields f{version, layer, false, bitrateIndex, rateIndex,
-                                            padding};
+                        const FrameFields f{version,      layer,     false,
+                                            bitrateIndex, rateIndex, padding};
                         SCOPED_TRACE(Describe(f));
                         check(f);
                     }

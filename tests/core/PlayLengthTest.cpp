@@ -23,14 +23,14 @@ TEST(PlayLength, WholeSecondsTruncateAndAreHeldToThe32BitRange)
     } cases[] = {
         {0.0, 0},
         {26.0625, 26},
-        {-0.9, 0},                  // toward zero, not down
+        {-0.9, 0},  // toward zero, not down
         {-3.5, -3},
         {2147483646.9, kMax - 1},
         {2147483647.0, kMax},
-        {2147483648.0, kMax},       // the first sum past the range
+        {2147483648.0, kMax},  // the first sum past the range
         {1e12, kMax},
         {-2147483648.0, kMin},
-        {-2147483649.0, kMin},      // the first sum below it
+        {-2147483649.0, kMin},  // the first sum below it
         {-1e12, kMin},
     };
     for (const auto& c : cases) {

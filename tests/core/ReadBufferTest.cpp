@@ -17,8 +17,7 @@ struct PieceLoad {
     bool fails = false;
     int loads = 0;
 
-    bool operator()(FileOffset offset, unsigned char* into, std::size_t capacity,
-                    std::size_t& got)
+    bool operator()(FileOffset offset, unsigned char* into, std::size_t capacity, std::size_t& got)
     {
         ++loads;
         got = 0;

@@ -6,11 +6,11 @@
 
 #include "Fixtures.h"
 #include "MemoryFileSystem.h"
-#include "RecordingFileSystem.h"
-#include "RepeatingFileSystem.h"
 #include "MpegAudioFile.h"
 #include "NativeFileSystem.h"
 #include "ReadBuffer.h"
+#include "RecordingFileSystem.h"
+#include "RepeatingFileSystem.h"
 
 using namespace fixtures;
 
@@ -55,8 +55,8 @@ TEST(SwapBytes, ReversesInPlaceAndIgnoresEmptyInput)
 
 TEST(FindFrameHeader, SearchesTheStartAndTenThousandPositionsAfterIt)
 {
-    for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, std::size_t{10000},
-                                     std::size_t{10001}}) {
+    for (const std::size_t offset :
+         {std::size_t{0}, std::size_t{1}, std::size_t{10000}, std::size_t{10001}}) {
         SCOPED_TRACE(offset);
         MemoryFileSystem fs;
         Bytes bytes = Zeros(offset);
@@ -76,7 +76,7 @@ TEST(FindFrameHeader, SearchesTheStartAndTenThousandPositionsAfterIt)
 TEST(FindFrameHeader, SkipsForwardOnlyForAPositiveCount)
 {
     MemoryFileSystem fs;
-    Bytes bytes = MakeFrameHeader({});      // at 0
+    Bytes bytes = MakeFrameHeader({});  // at 0
     Append(bytes, Zeros(6));
     Append(bytes, MakeFrameHeader(WithBitrateIndex(5)));  // at 10
     fs.files["f"] = bytes;
@@ -117,11 +117,11 @@ TEST(Analyze, FirstFrameFixesVersionLayerAndCrcLastFrameTheRest)
     FrameFields first;
     first.crc = true;
     FrameFields last;
-    last.version = Version::Mpeg2;   // ignored: the version stays MPEG 1
-    last.layer = 2;                  // ignored too
+    last.version = Version::Mpeg2;  // ignored: the version stays MPEG 1
+    last.layer = 2;                 // ignored too
     last.crc = false;
-    last.bitrateIndex = 5;           // 64 kbit/s in the MPEG 1 Layer III row
-    last.sampleRateIndex = 1;        // 48000 Hz with the fixed version
+    last.bitrateIndex = 5;     // 64 kbit/s in the MPEG 1 Layer III row
+    last.sampleRateIndex = 1;  // 48000 Hz with the fixed version
     last.channelMode = 3;
     last.copyright = true;
     last.original = false;
@@ -192,8 +192,8 @@ TEST(Analyze, FirstFrameAtOffsetTenThousandIsFoundNotAtTenThousandAndOne)
 
 TEST(Analyze, GapsBetweenFramesUpToTenThousandBytesAreCrossed)
 {
-    for (const std::size_t gap : {std::size_t{1}, std::size_t{9999}, std::size_t{10000},
-                                  std::size_t{10001}}) {
+    for (const std::size_t gap :
+         {std::size_t{1}, std::size_t{9999}, std::size_t{10000}, std::size_t{10001}}) {
         SCOPED_TRACE(gap);
         Bytes bytes = MakeFrames({}, 3);
         Append(bytes, Zeros(gap));
@@ -208,11 +208,11 @@ TEST(Analyze, FreeFormatAndBadBitrateFramesResumeRightBehindTheirHeader)
     FrameFields layer1Bad;
     layer1Bad.layer = 1;
     layer1Bad.bitrateIndex = 15;
-    layer1Bad.padding = true;  // length 4, duration -0.032 s
-    Bytes bytes = MakeFrameHeader(WithBitrateIndex(0));   // free format: no duration
+    layer1Bad.padding = true;                              // length 4, duration -0.032 s
+    Bytes bytes = MakeFrameHeader(WithBitrateIndex(0));    // free format: no duration
     Append(bytes, MakeFrameHeader(WithBitrateIndex(15)));  // length -3, +0.024 s
     Append(bytes, MakeFrameHeader(layer1Bad));
-    Append(bytes, MakeFrames({}, 1000));                    // 26.0625 s
+    Append(bytes, MakeFrames({}, 1000));  // 26.0625 s
     const Analysis a = AnalyzeBytes(bytes);
     EXPECT_EQ(a.record.m_nFrames, 1003u);
     EXPECT_EQ(a.record.m_nLength, 26);
@@ -280,8 +280,8 @@ TEST(Analyze, ALeadingId3v2TagIsSkipped)
 {
     // A picture frame whose JPEG data holds FF E0, as a cover does, and a text frame
     // with a UTF-16 byte-order mark (FF FE): both pass the sync test.
-    Bytes body = {'A', 'P', 'I', 'C', 0, 0, 0, 20, 0, 0, 0, 'i', 'm', 'a', 'g', 'e', '/',
-                  'j', 'p', 'e', 'g', 0, 3, 0, 0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F'};
+    Bytes body = {'A', 'P', 'I', 'C', 0,   0, 0, 20, 0,    0,    0,    'i',  'm', 'a',  'g', 'e',
+                  '/', 'j', 'p', 'e', 'g', 0, 3, 0,  0xFF, 0xD8, 0xFF, 0xE0, 0,   0x10, 'J', 'F'};
     Append(body, Bytes{'T', 'I', 'T', '2', 0, 0, 0, 5, 0, 0, 1, 0xFF, 0xFE, 'a', 0});
     Append(body, Zeros(100));  // padding
 
@@ -475,7 +475,10 @@ namespace {
 // interface's default: the walk then reads every header it looks at.
 class ReadOnlyHandle final : public AudioFileHandle {
 public:
-    explicit ReadOnlyHandle(std::unique_ptr<AudioFileHandle> inner) : m_inner(std::move(inner)) {}
+    explicit ReadOnlyHandle(std::unique_ptr<AudioFileHandle> inner)
+        : m_inner(std::move(inner))
+    {
+    }
     bool SeekRelative(FileOffset d) override { return m_inner->SeekRelative(d); }
     bool SeekFromEnd(FileOffset d) override { return m_inner->SeekFromEnd(d); }
     bool Read(void* buffer, std::size_t size, std::size_t& got) override
@@ -496,7 +499,10 @@ private:
 
 class ReadOnlyFileSystem final : public AudioFileSystem {
 public:
-    explicit ReadOnlyFileSystem(AudioFileSystem& inner) : m_inner(inner) {}
+    explicit ReadOnlyFileSystem(AudioFileSystem& inner)
+        : m_inner(inner)
+    {
+    }
     std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) override
     {
         auto handle = m_inner.OpenForAnalysis(path);

@@ -8,8 +8,8 @@
 
 #include "Fixtures.h"
 #include "MemoryFileSystem.h"
-#include "RecordingFileSystem.h"
 #include "MpegAudioFile.h"
+#include "RecordingFileSystem.h"
 
 using namespace fixtures;
 
@@ -47,8 +47,8 @@ CMpegAudioFile RecordWith(const TagFields& t)
 
 struct WriteCase {
     const char* name;
-    TagFields written;   // the record's fields
-    TagFields stored;    // what the 128 bytes must hold, and what reading them gives
+    TagFields written;  // the record's fields
+    TagFields stored;   // what the 128 bytes must hold, and what reading them gives
 };
 
 TEST(WriteTag, FieldsAreCutToTheirPlacesAndReadBackAsStored)
@@ -159,8 +159,8 @@ TEST(ReadTag, FindsTheTagByItsPositionAndFirstThreeBytes)
         {"lower-case \"tag\" is not a tag", lowerCase, false, "", "", 0, 255},
         {"a tag not at the very end is not a tag", tagThenByte, false, "", "", 0, 255},
         {"127 bytes hold no tag", tagMinusItsLastByte, false, "", "", 0, 255},
-        {"a 128-byte file that is only a tag", MakeId3v1Tag({"Title", "", "", "", "", 0, 3}),
-         true, "Title", "", 0, 3},
+        {"a 128-byte file that is only a tag", MakeId3v1Tag({"Title", "", "", "", "", 0, 3}), true,
+         "Title", "", 0, 3},
         {"a field filled to its length", fullTitle, true, Text('T', 30), "", 0, 3},
         {"a field ends at its first zero byte", afterZero, true, "Ab", "", 0, 3},
         {"byte 125 not zero: 30-byte comment, no track",
@@ -326,42 +326,75 @@ TEST(WriteTag, OnlyTheGivenFieldsChangeTheirBytes)
     Bytes v11 = MakeId3v1Tag({"T", "", "", "", "Short", 9, 5});
     auto with = [](Bytes tag, std::initializer_list<std::pair<std::size_t, Bytes>> changes) {
         for (const auto& [offset, bytes] : changes)
-            std::copy(bytes.begin(), bytes.end(), tag.begin() + static_cast<std::ptrdiff_t>(offset));
+            std::copy(bytes.begin(), bytes.end(),
+                      tag.begin() + static_cast<std::ptrdiff_t>(offset));
         return tag;
     };
     auto field = [](const std::string& text, std::size_t place) {
         Bytes bytes(place, 0);
-        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(place, text.size())),
+        std::copy(text.begin(),
+                  text.begin() + static_cast<std::ptrdiff_t>(std::min(place, text.size())),
                   bytes.begin());
         return bytes;
     };
     struct Case {
         const char* name;
-        Bytes before;   // the file's tag, or empty for a file without one
+        Bytes before;  // the file's tag, or empty for a file without one
         std::uint32_t fields;
         TagFields record;
         Bytes after;
     };
     const Case cases[] = {
-        {"the year alone keeps the bytes behind the title's zero", hidden, FIELD_YEAR,
-         {"", "", "", "2024", "", 0, 0}, with(hidden, {{93, field("2024", 4)}})},
-        {"a shorter title clears the rest of its place", hidden, FIELD_TITLE,
-         {"X", "", "", "", "", 0, 0}, with(hidden, {{3, field("X", 30)}})},
-        {"a track cuts a 30-byte comment to 28", v10, FIELD_TRACK, {"", "", "", "", "", 3, 0},
+        {"the year alone keeps the bytes behind the title's zero",
+         hidden,
+         FIELD_YEAR,
+         {"", "", "", "2024", "", 0, 0},
+         with(hidden, {{93, field("2024", 4)}})},
+        {"a shorter title clears the rest of its place",
+         hidden,
+         FIELD_TITLE,
+         {"X", "", "", "", "", 0, 0},
+         with(hidden, {{3, field("X", 30)}})},
+        {"a track cuts a 30-byte comment to 28",
+         v10,
+         FIELD_TRACK,
+         {"", "", "", "", "", 3, 0},
          with(v10, {{125, {0, 3}}})},
-        {"track 0 on an ID3v1.0 tag keeps the comment's last bytes", v10, FIELD_TRACK,
-         {"", "", "", "", "", 0, 0}, v10},
-        {"track 0 on an ID3v1.1 tag clears the track", v11, FIELD_TRACK, {"", "", "", "", "", 0, 0},
+        {"track 0 on an ID3v1.0 tag keeps the comment's last bytes",
+         v10,
+         FIELD_TRACK,
+         {"", "", "", "", "", 0, 0},
+         v10},
+        {"track 0 on an ID3v1.1 tag clears the track",
+         v11,
+         FIELD_TRACK,
+         {"", "", "", "", "", 0, 0},
          with(v11, {{126, {0}}})},
-        {"a comment beside the file's track takes 28 bytes", v11, FIELD_COMMENT,
-         {"", "", "", "", std::string(30, 'n'), 0, 0}, with(v11, {{97, field(std::string(28, 'n'), 28)}})},
-        {"a comment beside no track takes 30 bytes", v10, FIELD_COMMENT,
-         {"", "", "", "", "new", 0, 0}, with(v10, {{97, field("new", 30)}})},
-        {"the genre alone", v11, FIELD_GENRE, {"", "", "", "", "", 0, 147}, with(v11, {{127, {147}}})},
-        {"no tag: a fresh one with only the given field and no genre", {}, FIELD_ARTIST,
-         {"", "Only", "", "", "", 0, 0}, MakeId3v1Tag({"", "Only", "", "", "", 0, 255})},
-        {"every field gives the dialog's tag whatever was there", hidden, FIELD_ALL,
-         {"t", "a", "l", "y", "c", 0, 1}, MakeId3v1Tag({"t", "a", "l", "y", "c", 0, 1})},
+        {"a comment beside the file's track takes 28 bytes",
+         v11,
+         FIELD_COMMENT,
+         {"", "", "", "", std::string(30, 'n'), 0, 0},
+         with(v11, {{97, field(std::string(28, 'n'), 28)}})},
+        {"a comment beside no track takes 30 bytes",
+         v10,
+         FIELD_COMMENT,
+         {"", "", "", "", "new", 0, 0},
+         with(v10, {{97, field("new", 30)}})},
+        {"the genre alone",
+         v11,
+         FIELD_GENRE,
+         {"", "", "", "", "", 0, 147},
+         with(v11, {{127, {147}}})},
+        {"no tag: a fresh one with only the given field and no genre",
+         {},
+         FIELD_ARTIST,
+         {"", "Only", "", "", "", 0, 0},
+         MakeId3v1Tag({"", "Only", "", "", "", 0, 255})},
+        {"every field gives the dialog's tag whatever was there",
+         hidden,
+         FIELD_ALL,
+         {"t", "a", "l", "y", "c", 0, 1},
+         MakeId3v1Tag({"t", "a", "l", "y", "c", 0, 1})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,7 +420,8 @@ TEST(WriteTag, WithoutCreatingAMissingFileIsRefused)
     TagWriteOptions existingOnly;
     existingOnly.createMissing = false;
     for (const bool remove : {false, true}) {
-        EXPECT_FALSE(RecordWith({"X", "", "", "", "", 0, 1}).WriteTag("new.mp3", remove, fs, existingOnly));
+        EXPECT_FALSE(
+            RecordWith({"X", "", "", "", "", 0, 1}).WriteTag("new.mp3", remove, fs, existingOnly));
         EXPECT_EQ(fs.files.count("new.mp3"), 0u);
         EXPECT_EQ(fs.LastError(), FileError::NotFound);
     }

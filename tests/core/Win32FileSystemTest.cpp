@@ -25,8 +25,7 @@ namespace {
 
 enum class Open { Analysis, TagWriting };
 
-std::unique_ptr<AudioFileHandle> OpenAs(Win32FileSystem& files, Open mode,
-                                        const std::string& path)
+std::unique_ptr<AudioFileHandle> OpenAs(Win32FileSystem& files, Open mode, const std::string& path)
 {
     return mode == Open::Analysis ? files.OpenForAnalysis(path) : files.OpenForTagWriting(path);
 }
@@ -59,9 +58,8 @@ private:
 class PipeServer {
 public:
     explicit PipeServer(const std::string& name)
-        : m_handle(::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX,
-                                      PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
-                                      4096, 4096, 0, nullptr))
+        : m_handle(::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                      PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr))
     {
     }
     PipeServer(const PipeServer&) = delete;

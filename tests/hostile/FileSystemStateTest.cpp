@@ -225,7 +225,8 @@ TEST(FullDisk, SmallFileSystemFillsDuringTheAppend)
     const TempDir dir;
     const fixtures::SmallFileSystem disk(dir.File("disk"), 64);
     if (!disk.IsMounted())
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root); the file-size limit test stands in";
+        GTEST_SKIP()
+            << "cannot mount a tmpfs here (needs root); the file-size limit test stands in";
 
     for (const FullDiskCase& c : kFullDiskCases) {
         SCOPED_TRACE(c.name);

@@ -128,39 +128,46 @@ const HostileCase kCases[] = {
     {"a FIFO with no writer", MakeFifo, false, 0, false, false},
     {"a socket", MakeSocket, false, 0, false, false},
     {"/dev/zero", [](const TempDir&) { return AsGiven("/dev/zero"); }, false, 0, false, false},
-    {"/dev/urandom", [](const TempDir&) { return AsGiven("/dev/urandom"); }, false, 0, false, false},
+    {"/dev/urandom", [](const TempDir&) { return AsGiven("/dev/urandom"); }, false, 0, false,
+     false},
     {"a broken symbolic link", MakeBrokenLink, false, 0, false, true},
     {"a symbolic link to itself", MakeLinkLoop, false, 0, false, false},
     {"an empty path", [](const TempDir&) { return AsGiven(""); }, false, 0, false, false},
     {"a path through a regular file",
-     [](const TempDir& d) { return AsGiven(WriteFile(d, "plain.mp3", Mp3WithTag()).path + "/x.mp3"); },
+     [](const TempDir& d) {
+         return AsGiven(WriteFile(d, "plain.mp3", Mp3WithTag()).path + "/x.mp3");
+     },
      false, 0, false, false},
     {"a name longer than the system allows",
-     [](const TempDir& d) { return AsGiven(d.File(std::string(300, 'n') + ".mp3")); },
-     false, 0, false, false},
+     [](const TempDir& d) { return AsGiven(d.File(std::string(300, 'n') + ".mp3")); }, false, 0,
+     false, false},
     {"a name with a line break and bytes that are no UTF-8",
-     [](const TempDir& d) { return WriteFile(d, kOddName, Mp3WithTag()); }, true, kFrames, true, true},
+     [](const TempDir& d) { return WriteFile(d, kOddName, Mp3WithTag()); }, true, kFrames, true,
+     true},
     {"such a name that does not exist", [](const TempDir& d) { return AsGiven(d.File(kOddName)); },
      false, 0, false, true},
-    {"0 bytes", [](const TempDir& d) { return WriteFile(d, "empty.mp3", {}); }, true, 0, false, true},
+    {"0 bytes", [](const TempDir& d) { return WriteFile(d, "empty.mp3", {}); }, true, 0, false,
+     true},
     {"a tag cut to 127 bytes",
-     [](const TempDir& d) { return WriteFile(d, "t127.mp3", FirstBytes(LastBytes(Mp3WithTag(), 128), 127)); },
+     [](const TempDir& d) {
+         return WriteFile(d, "t127.mp3", FirstBytes(LastBytes(Mp3WithTag(), 128), 127));
+     },
      true, 0, false, true},
     {"a tag alone, 128 bytes",
-     [](const TempDir& d) { return WriteFile(d, "t128.mp3", LastBytes(Mp3WithTag(), 128)); },
-     true, 0, true, true},
+     [](const TempDir& d) { return WriteFile(d, "t128.mp3", LastBytes(Mp3WithTag(), 128)); }, true,
+     0, true, true},
     {"a tag and one byte before it, 129 bytes",
-     [](const TempDir& d) { return WriteFile(d, "t129.mp3", LastBytes(Mp3WithTag(), 129)); },
-     true, 0, true, true},
+     [](const TempDir& d) { return WriteFile(d, "t129.mp3", LastBytes(Mp3WithTag(), 129)); }, true,
+     0, true, true},
     {"an MP3 cut to 127 bytes",
-     [](const TempDir& d) { return WriteFile(d, "m127.mp3", FirstBytes(Mp3WithTag(), 127)); },
-     true, 1, false, true},
+     [](const TempDir& d) { return WriteFile(d, "m127.mp3", FirstBytes(Mp3WithTag(), 127)); }, true,
+     1, false, true},
     {"an MP3 cut to 128 bytes",
-     [](const TempDir& d) { return WriteFile(d, "m128.mp3", FirstBytes(Mp3WithTag(), 128)); },
-     true, 1, false, true},
+     [](const TempDir& d) { return WriteFile(d, "m128.mp3", FirstBytes(Mp3WithTag(), 128)); }, true,
+     1, false, true},
     {"an MP3 cut to 129 bytes",
-     [](const TempDir& d) { return WriteFile(d, "m129.mp3", FirstBytes(Mp3WithTag(), 129)); },
-     true, 1, false, true},
+     [](const TempDir& d) { return WriteFile(d, "m129.mp3", FirstBytes(Mp3WithTag(), 129)); }, true,
+     1, false, true},
 };
 
 // The analysis changes nothing and reports the error line or the file as it is.
@@ -171,7 +178,8 @@ void CheckAnalysis(const Prepared& setup, const HostileCase& c, const Snapshot& 
     const bool opened = file.Analyze(setup.path);
     EXPECT_EQ(c.opens, opened);
     const std::string report = BuildInfoReport(file, opened, setup.path);
-    EXPECT_EQ(c.opens ? ExpectedReport(setup.path, c.frames, c.tag) : ErrorReport(setup.path), report);
+    EXPECT_EQ(c.opens ? ExpectedReport(setup.path, c.frames, c.tag) : ErrorReport(setup.path),
+              report);
     EXPECT_EQ(before, TakeSnapshot(dir)) << "the analysis changed a file";
 }
 

@@ -11,11 +11,16 @@ namespace {
 char KindOf(fs::file_type type)
 {
     switch (type) {
-    case fs::file_type::regular: return 'f';
-    case fs::file_type::directory: return 'd';
-    case fs::file_type::symlink: return 'l';
-    case fs::file_type::fifo: return 'p';
-    default: return '?';
+    case fs::file_type::regular:
+        return 'f';
+    case fs::file_type::directory:
+        return 'd';
+    case fs::file_type::symlink:
+        return 'l';
+    case fs::file_type::fifo:
+        return 'p';
+    default:
+        return '?';
     }
 }
 
@@ -86,13 +91,13 @@ std::string ExpectedReport(const std::string& path, std::uint32_t frames, bool t
         seconds += 417 * 8.0 / 128000;
     const int whole = static_cast<int>(seconds);
     const std::string mmss = std::to_string(whole / 60) + ":" + (whole % 60 < 10 ? "0" : "")
-                           + std::to_string(whole % 60);
+        + std::to_string(whole % 60);
     const bool data = frames > 0;
 
     std::string r;
     r += "File: " + path + "\r\n";
     r += std::string("Validity: ") + (data ? "Data is okay. " : "")
-       + (tag ? "ID3v1 tag is okay. " : "") + "\r\n";
+        + (tag ? "ID3v1 tag is okay. " : "") + "\r\n";
     r += "\r\n";
     r += "--- MP3 Frame information ---\r\n";
     r += "# of frames: " + std::to_string(frames) + "\r\n";

@@ -19,7 +19,10 @@ using fixtures::Bytes;
 struct Entry {
     char kind;  // 'f' file, 'd' directory, 'l' link, 'p' FIFO, '?' other
     Bytes content;
-    bool operator==(const Entry& other) const { return kind == other.kind && content == other.content; }
+    bool operator==(const Entry& other) const
+    {
+        return kind == other.kind && content == other.content;
+    }
 };
 using Snapshot = std::map<std::string, Entry>;
 Snapshot TakeSnapshot(const std::string& dir);

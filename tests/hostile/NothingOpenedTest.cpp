@@ -47,7 +47,8 @@ const Operation kOperations[] = {
     {"an analysis", [](const std::string& path) { return CMpegAudioFile().Analyze(path); }},
     {"a save", [](const std::string& path) { return RecordToSave().WriteTag(path, false); }},
     {"a removal", [](const std::string& path) { return CMpegAudioFile().WriteTag(path, true); }},
-    {"an edit of an existing file", [](const std::string& path) {
+    {"an edit of an existing file",
+     [](const std::string& path) {
          PosixFileSystem files;
          TagWriteOptions existingOnly;
          existingOnly.createMissing = false;

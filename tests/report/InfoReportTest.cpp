@@ -25,12 +25,11 @@ CMpegAudioFile TaggedThousandFrames()
     return f;
 }
 
-std::string Report(const std::string& file, const std::string& validity,
-                   const std::string& frames, const std::string& length,
-                   const std::string& type, const std::string& crc,
-                   const std::string& bitrate, const std::string& rate,
-                   const std::string& mode, const std::string& emphasis,
-                   const std::string& copyrighted, const std::string& original)
+std::string Report(const std::string& file, const std::string& validity, const std::string& frames,
+                   const std::string& length, const std::string& type, const std::string& crc,
+                   const std::string& bitrate, const std::string& rate, const std::string& mode,
+                   const std::string& emphasis, const std::string& copyrighted,
+                   const std::string& original)
 {
     return "File: " + file + "\r\n"
            "Validity: " + validity + "\r\n"
@@ -60,23 +59,23 @@ std::vector<ReportCase> ReportCases()
 {
     std::vector<ReportCase> cases;
 
-    cases.push_back({"tagged, 1000 frames of MPEG 1 Layer III", TaggedThousandFrames(), true,
-                     "C:\\Music\\song.mp3",
-                     Report("C:\\Music\\song.mp3", "Data is okay. ID3v1 tag is okay. ", "1000",
-                            "0:26", "MPEG 1 Layer 3", "No", "128", "44100", "Joint Stereo",
-                            "N/A", "No", "Yes")});
+    cases.push_back(
+        {"tagged, 1000 frames of MPEG 1 Layer III", TaggedThousandFrames(), true,
+         "C:\\Music\\song.mp3",
+         Report("C:\\Music\\song.mp3", "Data is okay. ID3v1 tag is okay. ", "1000", "0:26",
+                "MPEG 1 Layer 3", "No", "128", "44100", "Joint Stereo", "N/A", "No", "Yes")});
 
     CMpegAudioFile empty("");
     empty.m_strFileName = "/tmp/empty";
     cases.push_back({"neither frames nor tag", empty, true, "/tmp/empty",
-                     Report("/tmp/empty", "", "0", "0:00", "N/A Layer 0", "No", "0", "0",
-                            "Stereo", "N/A", "No", "No")});
+                     Report("/tmp/empty", "", "0", "0:00", "N/A Layer 0", "No", "0", "0", "Stereo",
+                            "N/A", "No", "No")});
 
     CMpegAudioFile tagOnly = empty;
     tagOnly.m_nValidity = VALID_TAG;
     cases.push_back({"tag without frames", tagOnly, true, "/tmp/empty",
-                     Report("/tmp/empty", "ID3v1 tag is okay. ", "0", "0:00", "N/A Layer 0",
-                            "No", "0", "0", "Stereo", "N/A", "No", "No")});
+                     Report("/tmp/empty", "ID3v1 tag is okay. ", "0", "0:00", "N/A Layer 0", "No",
+                            "0", "0", "Stereo", "N/A", "No", "No")});
 
     // The other names, flags set, and values no header gives (nothing is written).
     CMpegAudioFile odd = TaggedThousandFrames();
@@ -90,10 +89,10 @@ std::vector<ReportCase> ReportCases()
     odd.m_nChannelMode = CHANNEL_SINGLE;
     odd.m_nEmphasis = EMPHASIS_RESERVED;
     odd.m_bCopyright = 7;
-    cases.push_back({"other names and odd values", odd, true, "x",
-                     Report("C:\\Music\\song.mp3", "Data is okay. ", "4294967295", "62:05",
-                            "MPEG 2.5 Layer 1", "Yes", "-1", "44100", "Single Channel", "N/A",
-                            "Yes", "Yes")});
+    cases.push_back(
+        {"other names and odd values", odd, true, "x",
+         Report("C:\\Music\\song.mp3", "Data is okay. ", "4294967295", "62:05", "MPEG 2.5 Layer 1",
+                "Yes", "-1", "44100", "Single Channel", "N/A", "Yes", "Yes")});
 
     CMpegAudioFile outOfRange = TaggedThousandFrames();
     outOfRange.m_nVersion = static_cast<MpegVersion>(4);
@@ -109,19 +108,19 @@ std::vector<ReportCase> ReportCases()
     mpeg2.m_nChannelMode = CHANNEL_DUAL;
     mpeg2.m_nEmphasis = EMPHASIS_50_15;
     mpeg2.m_nLength = 205;
-    cases.push_back({"MPEG 2, dual channel, 50/15", mpeg2, true, "x",
-                     Report("C:\\Music\\song.mp3", "Data is okay. ID3v1 tag is okay. ", "1000",
-                            "3:25", "MPEG 2 Layer 3", "No", "128", "44100", "Dual Channel",
-                            "50/15 ms", "No", "Yes")});
+    cases.push_back(
+        {"MPEG 2, dual channel, 50/15", mpeg2, true, "x",
+         Report("C:\\Music\\song.mp3", "Data is okay. ID3v1 tag is okay. ", "1000", "3:25",
+                "MPEG 2 Layer 3", "No", "128", "44100", "Dual Channel", "50/15 ms", "No", "Yes")});
 
     CMpegAudioFile ccitt = TaggedThousandFrames();
     ccitt.m_nEmphasis = EMPHASIS_CCITT;
     ccitt.m_nChannelMode = CHANNEL_STEREO;
     ccitt.m_nLength = 59;
-    cases.push_back({"CCITT emphasis", ccitt, true, "x",
-                     Report("C:\\Music\\song.mp3", "Data is okay. ID3v1 tag is okay. ", "1000",
-                            "0:59", "MPEG 1 Layer 3", "No", "128", "44100", "Stereo",
-                            "CCIT J.17", "No", "Yes")});
+    cases.push_back(
+        {"CCITT emphasis", ccitt, true, "x",
+         Report("C:\\Music\\song.mp3", "Data is okay. ID3v1 tag is okay. ", "1000", "0:59",
+                "MPEG 1 Layer 3", "No", "128", "44100", "Stereo", "CCIT J.17", "No", "Yes")});
 
     cases.push_back({"cannot open", CMpegAudioFile(""), false, "D:\\no such file.mp3",
                      "Error reading MP3 information from file 'D:\\no such file.mp3'.\r\n"});
@@ -153,9 +152,8 @@ TEST(InfoReport, ReportOfARealAnalysisNamesTheFileAsAnalysed)
     CMpegAudioFile f("");
     const bool opened = f.Analyze(path);
     EXPECT_EQ(BuildInfoReport(f, opened, path),
-              Report(path, "Data is okay. ID3v1 tag is okay. ", "1000", "0:26",
-                     "MPEG 1 Layer 3", "No", "128", "44100", "Joint Stereo", "N/A", "No",
-                     "Yes"));
+              Report(path, "Data is okay. ID3v1 tag is okay. ", "1000", "0:26", "MPEG 1 Layer 3",
+                     "No", "128", "44100", "Joint Stereo", "N/A", "No", "Yes"));
 }
 
 TEST(InfoReport, MinutesAndSecondsTruncateTowardZero)
@@ -164,9 +162,16 @@ TEST(InfoReport, MinutesAndSecondsTruncateTowardZero)
         std::int32_t seconds;
         const char* text;
     } cases[] = {
-        {0, "0:00"}, {59, "0:59"}, {60, "1:00"}, {205, "3:25"}, {3725, "62:05"},
-        {-5, "0:-5"}, {-61, "-1:-1"}, {-125, "-2:-5"},
-        {2147483647, "35791394:07"}, {-2147483647 - 1, "-35791394:-8"},
+        {0, "0:00"},
+        {59, "0:59"},
+        {60, "1:00"},
+        {205, "3:25"},
+        {3725, "62:05"},
+        {-5, "0:-5"},
+        {-61, "-1:-1"},
+        {-125, "-2:-5"},
+        {2147483647, "35791394:07"},
+        {-2147483647 - 1, "-35791394:-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -178,12 +183,13 @@ TEST(InfoReport, StreamInsertionsWriteTheDisplayNames)
 {
     std::ostringstream out;
     out << MPEG_RESERVED << '|' << MPEG_25 << '|' << MPEG_2 << '|' << MPEG_1 << '|'
-        << static_cast<MpegVersion>(-1) << '|' << CHANNEL_STEREO << '|'
-        << CHANNEL_JOINT_STEREO << '|' << CHANNEL_DUAL << '|' << CHANNEL_SINGLE << '|'
-        << static_cast<ChannelMode>(4) << '|' << EMPHASIS_NONE << '|' << EMPHASIS_50_15 << '|'
-        << EMPHASIS_RESERVED << '|' << EMPHASIS_CCITT << '|' << static_cast<Emphasis>(255);
-    EXPECT_EQ(out.str(), "N/A|MPEG 2.5|MPEG 2|MPEG 1||Stereo|Joint Stereo|Dual Channel|"
-                         "Single Channel||N/A|50/15 ms|N/A|CCIT J.17|");
+        << static_cast<MpegVersion>(-1) << '|' << CHANNEL_STEREO << '|' << CHANNEL_JOINT_STEREO
+        << '|' << CHANNEL_DUAL << '|' << CHANNEL_SINGLE << '|' << static_cast<ChannelMode>(4) << '|'
+        << EMPHASIS_NONE << '|' << EMPHASIS_50_15 << '|' << EMPHASIS_RESERVED << '|'
+        << EMPHASIS_CCITT << '|' << static_cast<Emphasis>(255);
+    EXPECT_EQ(out.str(),
+              "N/A|MPEG 2.5|MPEG 2|MPEG 1||Stereo|Joint Stereo|Dual Channel|"
+              "Single Channel||N/A|50/15 ms|N/A|CCIT J.17|");
 }
 
 }  // namespace

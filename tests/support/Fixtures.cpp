@@ -14,6 +14,7 @@ namespace {
 
 int BitrateTable(bool mpeg1, int layer, int index)
 {
+    // clang-format off
     static const int kMpeg1[3][16] = {
         {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
@@ -23,6 +24,7 @@ int BitrateTable(bool mpeg1, int layer, int index)
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
     };
+    // clang-format on
     if (layer < 1 || layer > 3)
         return 0;
     return mpeg1 ? kMpeg1[layer - 1][index] : kLsf[layer == 1 ? 0 : 1][index];
@@ -33,18 +35,13 @@ int BitrateTable(bool mpeg1, int layer, int index)
 Bytes MakeFrameHeader(const FrameFields& f)
 {
     static const int kLayerCode[4] = {0, 3, 2, 1};  // layer 0..3 -> header code
-    const std::uint32_t word = 0xFFE00000u
-        | static_cast<std::uint32_t>(f.version) << 19
-        | static_cast<std::uint32_t>(kLayerCode[f.layer & 3]) << 17
-        | (f.crc ? 0u : 1u) << 16
+    const std::uint32_t word = 0xFFE00000u | static_cast<std::uint32_t>(f.version) << 19
+        | static_cast<std::uint32_t>(kLayerCode[f.layer & 3]) << 17 | (f.crc ? 0u : 1u) << 16
         | static_cast<std::uint32_t>(f.bitrateIndex & 0xF) << 12
-        | static_cast<std::uint32_t>(f.sampleRateIndex & 3) << 10
-        | (f.padding ? 1u : 0u) << 9
+        | static_cast<std::uint32_t>(f.sampleRateIndex & 3) << 10 | (f.padding ? 1u : 0u) << 9
         | static_cast<std::uint32_t>(f.channelMode & 3) << 6
-        | static_cast<std::uint32_t>(f.modeExtension & 3) << 4
-        | (f.copyright ? 1u : 0u) << 3
-        | (f.original ? 1u : 0u) << 2
-        | static_cast<std::uint32_t>(f.emphasis & 3);
+        | static_cast<std::uint32_t>(f.modeExtension & 3) << 4 | (f.copyright ? 1u : 0u) << 3
+        | (f.original ? 1u : 0u) << 2 | static_cast<std::uint32_t>(f.emphasis & 3);
     return {static_cast<unsigned char>(word >> 24), static_cast<unsigned char>(word >> 16),
             static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word)};
 }
@@ -114,7 +111,12 @@ Bytes MakeId3v1Tag(const TagFields& t)
 Bytes MakeId3v2Tag(const Bytes& body, bool footer)
 {
     const auto size = static_cast<std::uint32_t>(body.size());
-    Bytes tag = {'I', 'D', '3', 3, 0, static_cast<unsigned char>(footer ? 0x10 : 0),
+    Bytes tag = {'I',
+                 'D',
+                 '3',
+                 3,
+                 0,
+                 static_cast<unsigned char>(footer ? 0x10 : 0),
                  static_cast<unsigned char>((size >> 21) & 0x7F),
                  static_cast<unsigned char>((size >> 14) & 0x7F),
                  static_cast<unsigned char>((size >> 7) & 0x7F),
@@ -148,8 +150,8 @@ TempDir::TempDir()
     const auto base = std::filesystem::temp_directory_path();
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const auto path = base / ("quorvane-test-" + std::to_string(stamp) + "-"
-                                  + std::to_string(++counter));
+        const auto path =
+            base / ("quorvane-test-" + std::to_string(stamp) + "-" + std::to_string(++counter));
         std::error_code error;
         if (std::filesystem::create_directory(path, error)) {
             m_path = path.string();

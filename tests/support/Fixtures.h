@@ -16,12 +16,12 @@ enum class Version { Mpeg25 = 0, Reserved = 1, Mpeg2 = 2, Mpeg1 = 3 };  // heade
 
 struct FrameFields {
     Version version = Version::Mpeg1;
-    int layer = 3;             // 1, 2, 3, or 0 for the reserved layer code
-    bool crc = false;          // protection bit cleared
-    int bitrateIndex = 9;      // 128 kbit/s for MPEG 1 Layer III
-    int sampleRateIndex = 0;   // 44100 Hz for MPEG 1
+    int layer = 3;            // 1, 2, 3, or 0 for the reserved layer code
+    bool crc = false;         // protection bit cleared
+    int bitrateIndex = 9;     // 128 kbit/s for MPEG 1 Layer III
+    int sampleRateIndex = 0;  // 44100 Hz for MPEG 1
     bool padding = false;
-    int channelMode = 1;       // joint stereo
+    int channelMode = 1;  // joint stereo
     int modeExtension = 2;
     bool copyright = false;
     bool original = true;
@@ -48,7 +48,7 @@ Bytes MakeFrames(const FrameFields& f, int count);
 
 struct TagFields {
     std::string title, artist, album, year, comment;
-    int track = 0;   // 0 writes the ID3v1.0 form
+    int track = 0;  // 0 writes the ID3v1.0 form
     int genre = 255;
 };
 

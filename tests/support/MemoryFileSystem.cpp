@@ -10,7 +10,11 @@ namespace {
 class MemoryFileHandle final : public AudioFileHandle {
 public:
     MemoryFileHandle(MemoryFileSystem& fs, std::string path, bool writer)
-        : m_fs(fs), m_path(std::move(path)), m_writer(writer) {}
+        : m_fs(fs),
+          m_path(std::move(path)),
+          m_writer(writer)
+    {
+    }
     ~MemoryFileHandle() override { Close(); }
 
     bool SeekRelative(FileOffset distance) override
@@ -34,7 +38,8 @@ public:
     {
         const auto fileSize = static_cast<FileOffset>(Data().size());
         bytesRead = m_position >= fileSize
-            ? 0 : std::min(size, static_cast<std::size_t>(fileSize - m_position));
+            ? 0
+            : std::min(size, static_cast<std::size_t>(fileSize - m_position));
         if (bytesRead > 0)
             std::memcpy(buffer, Data().data() + m_position, bytesRead);
         m_position += static_cast<FileOffset>(bytesRead);
@@ -43,8 +48,7 @@ public:
 
     // Like a buffered file, the fake shows what it holds: here the whole rest of the
     // file.
-    bool View(std::size_t, unsigned char*, const unsigned char*& bytes,
-              std::size_t& shown) override
+    bool View(std::size_t, unsigned char*, const unsigned char*& bytes, std::size_t& shown) override
     {
         const auto fileSize = static_cast<FileOffset>(Data().size());
         shown = m_position >= fileSize ? 0 : static_cast<std::size_t>(fileSize - m_position);
@@ -120,7 +124,8 @@ std::unique_ptr<AudioFileHandle> MemoryFileSystem::OpenForTagWriting(const std::
     return std::make_unique<MemoryFileHandle>(*this, path, true);
 }
 
-std::unique_ptr<AudioFileHandle> MemoryFileSystem::OpenExistingForTagWriting(const std::string& path)
+std::unique_ptr<AudioFileHandle> MemoryFileSystem::OpenExistingForTagWriting(
+    const std::string& path)
 {
     if (files.count(path) == 0)
         return Refuse(FileError::NotFound);

@@ -138,10 +138,11 @@ bool PathWatch::WaitForEvent(int seconds)
 }
 
 SmallFileSystem::SmallFileSystem(const std::string& where, int kib)
-    : m_where(where), m_options("size=" + std::to_string(kib) + "k")
+    : m_where(where),
+      m_options("size=" + std::to_string(kib) + "k")
 {
     m_mounted = ::mkdir(where.c_str(), 0755) == 0
-             && ::mount("tmpfs", where.c_str(), "tmpfs", 0, m_options.c_str()) == 0;
+        && ::mount("tmpfs", where.c_str(), "tmpfs", 0, m_options.c_str()) == 0;
 }
 
 SmallFileSystem::~SmallFileSystem()
@@ -152,7 +153,8 @@ SmallFileSystem::~SmallFileSystem()
 
 bool SmallFileSystem::MakeReadOnly()
 {
-    return ::mount("tmpfs", m_where.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, m_options.c_str()) == 0;
+    return ::mount("tmpfs", m_where.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, m_options.c_str())
+        == 0;
 }
 
 bool FillUp(const std::string& path)

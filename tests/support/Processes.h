@@ -21,9 +21,9 @@ struct ChildSetup {
     int out = kInheritStream;       // a descriptor the child gets as standard output
     int err = kInheritStream;       // ... as standard error
     bool limitFileSize = false;
-    rlim_t fileSizeLimit = 0;       // RLIMIT_FSIZE in bytes, when limited
+    rlim_t fileSizeLimit = 0;              // RLIMIT_FSIZE in bytes, when limited
     std::vector<std::string> environment;  // extra NAME=value entries
-    bool asNobody = false;          // run as the unprivileged user 65534 (needs root)
+    bool asNobody = false;                 // run as the unprivileged user 65534 (needs root)
 };
 
 // Starts the child; -1 when it cannot be started.

@@ -11,7 +11,10 @@ constexpr std::size_t kId3v2ProbeSize = 10;
 class RecordingHandle final : public AudioFileHandle {
 public:
     RecordingHandle(std::unique_ptr<AudioFileHandle> inner, RecordingFileSystem& fs)
-        : m_inner(std::move(inner)), m_fs(fs) {}
+        : m_inner(std::move(inner)),
+          m_fs(fs)
+    {
+    }
     RecordingHandle(const RecordingHandle&) = delete;
     RecordingHandle& operator=(const RecordingHandle&) = delete;
     // A handle let go without Close() is closed by its destructor: that counts as well.
@@ -113,7 +116,8 @@ void RecordingFileSystem::FailCall(FileCall call, std::int64_t number, FileError
 
 bool RecordingFileSystem::Fails(FileCall call, std::int64_t number)
 {
-    const bool fails = m_failure.number != 0 && m_failure.call == call && m_failure.number == number;
+    const bool fails =
+        m_failure.number != 0 && m_failure.call == call && m_failure.number == number;
     if (fails)
         m_lastFailureInjected = true;
     return fails;
@@ -154,7 +158,8 @@ std::unique_ptr<AudioFileHandle> RecordingFileSystem::OpenForTagWriting(const st
     return Open(&AudioFileSystem::OpenForTagWriting, path);
 }
 
-std::unique_ptr<AudioFileHandle> RecordingFileSystem::OpenExistingForTagWriting(const std::string& path)
+std::unique_ptr<AudioFileHandle> RecordingFileSystem::OpenExistingForTagWriting(
+    const std::string& path)
 {
     return Open(&AudioFileSystem::OpenExistingForTagWriting, path);
 }

@@ -43,7 +43,10 @@ struct RecordedRead {
 
 class RecordingFileSystem final : public AudioFileSystem {
 public:
-    explicit RecordingFileSystem(AudioFileSystem& inner) : m_inner(inner) {}
+    explicit RecordingFileSystem(AudioFileSystem& inner)
+        : m_inner(inner)
+    {
+    }
 
     FileCallCounts calls;
     std::vector<std::string> openedPaths;  // every open asked for, in order
@@ -86,9 +89,9 @@ private:
         std::size_t writeKeeps = 0;
     };
 
-    std::unique_ptr<AudioFileHandle> Open(std::unique_ptr<AudioFileHandle> (AudioFileSystem::*open)(
-                                              const std::string&),
-                                          const std::string& path);
+    std::unique_ptr<AudioFileHandle> Open(
+        std::unique_ptr<AudioFileHandle> (AudioFileSystem::*open)(const std::string&),
+        const std::string& path);
 
     AudioFileSystem& m_inner;
     Failure m_failure;

@@ -14,7 +14,11 @@ constexpr std::size_t kShownStretch = 256 * 1024;
 class RepeatingFile final : public AudioFileHandle {
 public:
     RepeatingFile(const Bytes& units, std::size_t unitSize, FileOffset size)
-        : m_units(units), m_unitSize(static_cast<FileOffset>(unitSize)), m_size(size) {}
+        : m_units(units),
+          m_unitSize(static_cast<FileOffset>(unitSize)),
+          m_size(size)
+    {
+    }
 
     bool SeekRelative(FileOffset distance) override
     {
@@ -63,7 +67,8 @@ public:
         if (size > stretch)
             return AudioFileHandle::View(size, scratch, bytes, shown);
         const FileOffset left = std::max<FileOffset>(0, m_size - m_position);
-        shown = static_cast<std::size_t>(std::min<FileOffset>(left, static_cast<FileOffset>(stretch)));
+        shown =
+            static_cast<std::size_t>(std::min<FileOffset>(left, static_cast<FileOffset>(stretch)));
         bytes = m_units.data() + m_inUnit;
         return true;
     }
@@ -99,7 +104,9 @@ private:
 }  // namespace
 
 RepeatingFileSystem::RepeatingFileSystem(Bytes unit, FileOffset size)
-    : m_units(unit), m_unitSize(unit.size()), m_size(size)
+    : m_units(unit),
+      m_unitSize(unit.size()),
+      m_size(size)
 {
     while (!unit.empty() && m_units.size() < m_unitSize + kShownStretch)
         Append(m_units, unit);
