@@ -8,45 +8,9 @@
 #include <unistd.h>
 #endif
 
-namespace {
+#include "Utf8.h"
 
-// The length of the valid UTF-8 sequence at `i` and its code point, or 0 where the byte
-// there begins none.
-std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, char32_t& c)
-{
-    const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        c = lead & 0x1F;
-        length = 2;
-        min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        c = lead & 0x0F;
-        length = 3;
-        min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        c = lead & 0x07;
-        length = 4;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(s[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return length;
-}
+namespace {
 
 bool IsControl(char32_t c)
 {
@@ -95,7 +59,7 @@ std::string EscapeForTerminal(std::string_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        const std::size_t length = Utf8SequenceAt(text, i, c);
+        const std::size_t length = utf8::SequenceAt(text, i, c);
         if (length == 0) {
 #ifdef _WIN32
             // Names are bytes of the ANSI code page there, and the console shows a byte
@@ -123,7 +87,7 @@ std::string EscapeJsonForTerminal(std::string_view json)
     out.reserve(json.size());
     for (std::size_t i = 0; i < json.size();) {
         char32_t c = 0;
-        const std::size_t length = Utf8SequenceAt(json, i, c);
+        const std::size_t length = utf8::SequenceAt(json, i, c);
         if (length > 0 && c >= 0x7F && c <= 0x9F)
             AppendHexEscape(out, "\\u", static_cast<std::uint32_t>(c), 4);
         else
@@ -137,7 +101,7 @@ bool IsValidUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        const std::size_t length = Utf8SequenceAt(text, i, c);
+        const std::size_t length = utf8::SequenceAt(text, i, c);
         if (length == 0)
             return false;
         i += length;

@@ -14,6 +14,8 @@
 #endif
 #include <windows.h>
 
+#include "Utf8.h"
+
 namespace {
 
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
@@ -21,25 +23,6 @@ constexpr char32_t kFirstSurrogate = 0xD800;
 constexpr char32_t kFirstLowSurrogate = 0xDC00;
 constexpr char32_t kLastSurrogate = 0xDFFF;
 constexpr char32_t kFirstSupplementary = 0x10000;
-
-void AppendUtf8(char32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < kFirstSupplementary) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // UTF-16 to UTF-8; a surrogate without its partner becomes its own three bytes.
 std::string Utf8FromUtf16(std::wstring_view text)
@@ -54,7 +37,7 @@ std::string Utf8FromUtf16(std::wstring_view text)
             const char32_t low = static_cast<char16_t>(text[++i]);
             c = kFirstSupplementary + ((c - kFirstSurrogate) << 10) + (low - kFirstLowSurrogate);
         }
-        AppendUtf8(c, out);
+        utf8::Append(c, out);
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "Cp1252.h"
 
+#include "Utf8.h"
+
 namespace cp1252 {
 namespace {
 
@@ -12,54 +14,6 @@ constexpr char32_t kHighControls[32] = {
     /* 0x98 */ 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 // clang-format on
-
-void AppendUtf8(char32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // The code page reaches no further than U+2122.
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at `i`, advancing it. False on a malformed, overlong or
-// surrogate sequence.
-bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& c)
-{
-    const auto lead = static_cast<unsigned char>(s[i++]);
-    int extra = 0;
-    if (lead < 0x80) {
-        c = lead;
-        return true;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-        c = lead & 0x1F;
-        extra = 1;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        c = lead & 0x0F;
-        extra = 2;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-        c = lead & 0x07;
-        extra = 3;
-    } else {
-        return false;
-    }
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size())
-            return false;
-        const auto next = static_cast<unsigned char>(s[i++]);
-        if ((next & 0xC0) != 0x80)
-            return false;
-        c = (c << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-    return c >= kSmallest[extra] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-}
 
 }  // namespace
 
@@ -88,19 +42,21 @@ std::string ToUtf8(std::string_view bytes)
     std::string out;
     out.reserve(bytes.size());
     for (const char b : bytes)
-        AppendUtf8(ToCodePoint(static_cast<unsigned char>(b)), out);
+        utf8::Append(ToCodePoint(static_cast<unsigned char>(b)), out);
     return out;
 }
 
-bool FromUtf8(std::string_view utf8, std::string& bytes)
+bool FromUtf8(std::string_view text, std::string& bytes)
 {
     bytes.clear();
-    for (std::size_t i = 0; i < utf8.size();) {
+    for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
         unsigned char b = 0;
-        if (!NextCodePoint(utf8, i, c) || !FromCodePoint(c, b))
+        const std::size_t length = utf8::SequenceAt(text, i, c);
+        if (length == 0 || !FromCodePoint(c, b))
             return false;
         bytes += static_cast<char>(b);
+        i += length;
     }
     return true;
 }
