@@ -11,6 +11,11 @@ CDialog::CDialog(UINT templateId, CWnd* parent)
 {
 }
 
+CDialog::~CDialog()
+{
+    DestroyWindow();
+}
+
 const MessageMap* CDialog::GetMessageMap() const
 {
     static const MessageMapEntry kEntries[] = {

@@ -6,11 +6,6 @@
 #include "DialogWindow.h"
 #include "QtHost.h"
 
-CDialog::~CDialog()
-{
-    DestroyWindow();
-}
-
 BOOL CDialog::BuildWindow()
 {
     m_pTemplate = AfxGetResources().FindDialog(static_cast<int>(m_nTemplateId));

@@ -45,17 +45,6 @@ int CComboBox::GetCount() const
     return combo != nullptr ? native::ComboCount(combo) : CB_ERR;
 }
 
-CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName,
-                         DWORD flags, const char* filter, CWnd* parent)
-    : m_bOpenFileDialog(openFileDialog),
-      m_strDefaultExt(defaultExt != nullptr ? defaultExt : ""),
-      m_strFileName(fileName != nullptr ? fileName : ""),
-      m_dwFlags(flags),
-      m_strFilter(filter != nullptr ? filter : ""),
-      m_pParentWnd(parent)
-{
-}
-
 INT_PTR CFileDialog::DoModal()
 {
     FileDialogRequest request;

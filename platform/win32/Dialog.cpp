@@ -5,11 +5,6 @@
 #include "DialogWindow.h"
 #include "Native.h"
 
-CDialog::~CDialog()
-{
-    DestroyWindow();
-}
-
 BOOL CDialog::BuildWindow()
 {
     m_pTemplate = AfxGetResources().FindDialog(static_cast<int>(m_nTemplateId));
