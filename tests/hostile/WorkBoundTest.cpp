@@ -76,6 +76,8 @@ void CheckBound(AudioFileSystem& files, const std::string& path, const BoundCase
     ASSERT_TRUE(file.Analyze(path, recorded));
     EXPECT_EQ(c.frames, file.m_nFrames);
     const std::vector<RecordedRead> reads = recorded.SearchReads();
+    // A decorator that saw none of the search's reads would pass the bound unseen.
+    ASSERT_FALSE(reads.empty()) << "the search's reads did not pass through the recorder";
     EXPECT_LE(reads.size(), c.bytes.size() + 1);
     EXPECT_TRUE(fixtures::KeepsWorkBound(reads, c.bytes)) << "a position was examined twice";
 }
