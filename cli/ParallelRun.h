@@ -44,6 +44,12 @@ public:
     template <class Work, class Deliver, class Idle>
     void Run(Work&& work, Deliver&& deliver, Idle&& idle)
     {
+        // One worker gains nothing over this thread, and a thread costs its start-up (a
+        // whole run over one file, the common command, is a few milliseconds).
+        if (m_workers == 1) {
+            RunHere(work, deliver, idle);
+            return;
+        }
         std::vector<std::thread> threads;
         for (std::size_t t = 0; t < m_workers; ++t) {
             if (!Start(threads, work))
