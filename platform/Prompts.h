@@ -33,3 +33,11 @@ public:
     // the user chose a file.
     virtual bool ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path) = 0;
 };
+
+// The prompts in use: the application object's replacement (CWinApp::SetPrompts), else
+// the window system's own.
+CPrompts& AfxGetPrompts();
+
+// The window system's own message boxes and file dialog; each implementation of the layer
+// defines it.
+CPrompts& AfxSystemPrompts();

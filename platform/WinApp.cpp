@@ -2,6 +2,8 @@
 // window system. Starting the window system and its prompts are the implementation's.
 #include "WinApp.h"
 
+#include "Prompts.h"
+
 #include "Resources.h"
 
 namespace {
@@ -62,4 +64,12 @@ std::string AfxLoadString(UINT id)
 {
     const char* text = AfxGetResources().FindString(static_cast<int>(id));
     return text != nullptr ? std::string(text) : std::string();
+}
+
+CPrompts& AfxGetPrompts()
+{
+    const CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->GetPrompts() != nullptr)
+        return *app->GetPrompts();
+    return AfxSystemPrompts();
 }

@@ -107,21 +107,3 @@ std::vector<std::string> CFileDialog::ToNameFilters(const std::string& filter)
     }
     return nameFilters;
 }
-
-INT_PTR CFileDialog::DoModal()
-{
-    FileDialogRequest request;
-    request.openFileDialog = m_bOpenFileDialog;
-    request.defaultExt = m_strDefaultExt;
-    request.fileName = m_strFileName;
-    request.flags = m_dwFlags;
-    request.title = m_bOpenFileDialog ? "Open" : "Save As";
-    request.filter = m_strFilter;
-    HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : nullptr;
-    CQtPrompts fallback;
-    std::string path;
-    if (!AfxGetPrompts(fallback).ChooseFile(parent, request, path))
-        return IDCANCEL;
-    m_strPathName = path;
-    return IDOK;
-}

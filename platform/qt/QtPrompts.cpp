@@ -127,7 +127,10 @@ int CQtPrompts::MessageBox(HWND parent, const std::string& text, const std::stri
 
 bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path)
 {
-    QFileDialog dialog(AfxGetWidget(parent), BytesToText(request.title, TextForm::Ansi));
+    const std::string title = !request.title.empty() ? request.title
+        : request.openFileDialog                     ? "Open"
+                                                     : "Save As";
+    QFileDialog dialog(AfxGetWidget(parent), BytesToText(title, TextForm::Ansi));
     dialog.setAcceptMode(request.openFileDialog ? QFileDialog::AcceptOpen
                                                 : QFileDialog::AcceptSave);
     // Without OFN_FILEMUSTEXIST a typed name of a file that does not exist is accepted.
@@ -151,4 +154,10 @@ bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request, std::
         return false;
     path = TextToBytes(dialog.selectedFiles().constFirst(), TextForm::FileName);
     return true;
+}
+
+CPrompts& AfxSystemPrompts()
+{
+    static CQtPrompts prompts;
+    return prompts;
 }

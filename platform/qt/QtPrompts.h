@@ -14,10 +14,6 @@ public:
     bool ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path) override;
 };
 
-// The prompts in use: the application object's replacement, else the Qt dialogs.
-// `fallback` is where the Qt dialogs live when there is no replacement.
-CPrompts& AfxGetPrompts(CQtPrompts& fallback);
-
 // The descriptions of a file dialog's filter string ("MP3's (*.mp3)|*.mp3|..."), as the
 // program wrote them.
 std::vector<std::string> FilterDescriptions(const std::string& filter);

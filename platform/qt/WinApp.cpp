@@ -4,8 +4,8 @@
 #include <QCursor>
 #include <QFile>
 
+#include "Prompts.h"
 #include "QtHost.h"
-#include "QtPrompts.h"
 #include "Resources.h"
 
 namespace {
@@ -80,17 +80,8 @@ int AfxMessageBox(const std::string& text, UINT type)
     const CWinApp* app = AfxGetApp();
     const std::string caption =
         app != nullptr && !app->GetAppName().empty() ? app->GetAppName() : ExecutableName();
-    CQtPrompts fallback;
-    return AfxGetPrompts(fallback).MessageBox(AfxGetHwnd(QApplication::activeWindow()), text,
-                                              caption, type);
-}
-
-CPrompts& AfxGetPrompts(CQtPrompts& fallback)
-{
-    const CWinApp* app = AfxGetApp();
-    if (app != nullptr && app->GetPrompts() != nullptr)
-        return *app->GetPrompts();
-    return fallback;
+    return AfxGetPrompts().MessageBox(AfxGetHwnd(QApplication::activeWindow()), text, caption,
+                                      type);
 }
 
 CWaitCursor::CWaitCursor()

@@ -1,9 +1,8 @@
-// The controls the program keeps as members, over the window system's own: combo-box
-// messages, and the file dialog through the prompts seam.
+// The combo box the program keeps as a member, over the window system's own combo-box
+// messages. (The file dialog goes through the prompts seam, in the shared code.)
 #include "Controls.h"
 
 #include "Native.h"
-#include "Win32Prompts.h"
 #include "Wnd.h"
 
 void CComboBox::Attach(CWnd* owner, int id)
@@ -43,22 +42,4 @@ int CComboBox::GetCount() const
 {
     HWND combo = ComboOf(m_pOwner, m_nId);
     return combo != nullptr ? native::ComboCount(combo) : CB_ERR;
-}
-
-INT_PTR CFileDialog::DoModal()
-{
-    FileDialogRequest request;
-    request.openFileDialog = m_bOpenFileDialog;
-    request.defaultExt = m_strDefaultExt;
-    request.fileName = m_strFileName;
-    request.flags = m_dwFlags;
-    // The system's own caption, "Open" or "Save As" in the user's language.
-    request.filter = m_strFilter;
-    HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : nullptr;
-    CWin32Prompts fallback;
-    std::string path;
-    if (!AfxGetPrompts(fallback).ChooseFile(parent, request, path))
-        return IDCANCEL;
-    m_strPathName = path;
-    return IDOK;
 }

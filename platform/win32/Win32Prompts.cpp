@@ -34,10 +34,8 @@ std::string AfxToOpenFileNameFilter(const std::string& filter)
     return list;
 }
 
-CPrompts& AfxGetPrompts(CWin32Prompts& fallback)
+CPrompts& AfxSystemPrompts()
 {
-    const CWinApp* app = AfxGetApp();
-    if (app != nullptr && app->GetPrompts() != nullptr)
-        return *app->GetPrompts();
-    return fallback;
+    static CWin32Prompts prompts;
+    return prompts;
 }

@@ -9,6 +9,3 @@ public:
                    UINT type) override;
     bool ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path) override;
 };
-
-// The prompts in use: the application's replacement, else `fallback`.
-CPrompts& AfxGetPrompts(CWin32Prompts& fallback);

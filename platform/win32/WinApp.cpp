@@ -3,7 +3,7 @@
 #include "WinApp.h"
 
 #include "Native.h"
-#include "Win32Prompts.h"
+#include "Prompts.h"
 
 namespace {
 
@@ -68,8 +68,7 @@ int AfxMessageBox(const std::string& text, UINT type)
     const CWinApp* app = AfxGetApp();
     const std::string caption =
         app != nullptr && !app->GetAppName().empty() ? app->GetAppName() : native::ExecutableName();
-    CWin32Prompts fallback;
-    return AfxGetPrompts(fallback).MessageBox(native::ActiveWindow(), text, caption, type);
+    return AfxGetPrompts().MessageBox(native::ActiveWindow(), text, caption, type);
 }
 
 CWaitCursor::CWaitCursor()
