@@ -40,12 +40,14 @@ struct RunResult {
     int status = -1;
 };
 
-// Runs the program with `args`; its standard output goes to `out` (a descriptor, or a
+// Runs the program (the built one, unless `setup.argv` names another) with `args`; its
+// standard output goes to `out` (a descriptor, or a
 // file caught here when kInheritStream), its standard error into a file caught here.
 RunResult RunProgram(std::vector<std::string> args, ChildSetup setup = {})
 {
     const fixtures::TempDir capture;
-    setup.argv = {QUORVANE_CLI_PATH};
+    if (setup.argv.empty())
+        setup.argv = {QUORVANE_CLI_PATH};
     setup.argv.insert(setup.argv.end(), args.begin(), args.end());
     const int outFile = ::open(capture.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     const int errFile = ::open(capture.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -359,23 +361,25 @@ TEST(CliMessages, AFailureNamesItsCause)
                   + "quorvane-cli: nothing was written\n");
     EXPECT_EQ(tooLong.status, 1);
 
-    // Who may not write the file: an ordinary user, or root acting as nobody.
+    // Who may not write the file: an ordinary user, or root acting as nobody, through a
+    // copy of the program beside the file, since the build folder may be closed to nobody.
     const fixtures::TempDir open;
-    ASSERT_EQ(0, ::chmod(open.Path().c_str(), 0755));
     const Bytes bytes = WithTag(Audio(), BaseTag());
     const std::string readOnlyFile = open.Write("song.mp3", bytes);
     ASSERT_EQ(0, ::chmod(readOnlyFile.c_str(), 0444));
     ChildSetup unprivileged;
-    unprivileged.asNobody = IsRoot();
-    const RunResult denied = RunProgram({"--title", "X", readOnlyFile}, unprivileged);
-    if (denied.status == 126 || denied.status == 127) {
-        ADD_FAILURE() << "the program could not be started as nobody";
-    } else {
-        EXPECT_EQ(denied.err,
-                  Message(readOnlyFile, "the tag could not be written: permission denied"));
-        EXPECT_EQ(denied.status, 1);
-        EXPECT_EQ(fixtures::ReadFile(readOnlyFile), bytes);
+    if (IsRoot()) {
+        std::string why;
+        const std::string program = fixtures::CopyForNobody(QUORVANE_CLI_PATH, open.Path(), why);
+        if (program.empty())
+            GTEST_SKIP() << "cannot run the program as an unprivileged user: " << why;
+        unprivileged.argv = {program};
+        unprivileged.asNobody = true;
     }
+    const RunResult denied = RunProgram({"--title", "X", readOnlyFile}, unprivileged);
+    EXPECT_EQ(denied.err, Message(readOnlyFile, "the tag could not be written: permission denied"));
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_EQ(fixtures::ReadFile(readOnlyFile), bytes);
 }
 
 // Causes only a mount shows (root only): a read-only file system and a full one.

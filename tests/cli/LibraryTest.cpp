@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Fixtures.h"
+#include "Processes.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
 
@@ -333,11 +334,11 @@ TEST_F(LibraryTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn)
 
     Launch launch;
     if (::geteuid() == 0) {
+        std::string why;
         launch.asNobody = true;
-        launch.program = m_dir.File("quorvane-cli");
-        std::filesystem::copy_file(QUORVANE_CLI_PATH, launch.program);
-        ASSERT_EQ(0, ::chmod(launch.program.c_str(), 0755));
-        ASSERT_EQ(0, ::chmod(m_dir.Path().c_str(), 0755));
+        launch.program = fixtures::CopyForNobody(QUORVANE_CLI_PATH, m_dir.Path(), why);
+        if (launch.program.empty())
+            GTEST_SKIP() << "cannot run the program as an unprivileged user: " << why;
     }
     const Bytes beforeBytes = fixtures::ReadFile(before);
     const std::string refused =

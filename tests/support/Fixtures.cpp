@@ -111,23 +111,28 @@ Bytes MakeId3v1Tag(const TagFields& t)
 Bytes MakeId3v2Tag(const Bytes& body, bool footer)
 {
     const auto size = static_cast<std::uint32_t>(body.size());
-    Bytes tag = {'I',
-                 'D',
-                 '3',
-                 3,
-                 0,
-                 static_cast<unsigned char>(footer ? 0x10 : 0),
-                 static_cast<unsigned char>((size >> 21) & 0x7F),
-                 static_cast<unsigned char>((size >> 14) & 0x7F),
-                 static_cast<unsigned char>((size >> 7) & 0x7F),
-                 static_cast<unsigned char>(size & 0x7F)};
-    Append(tag, body);
+    const unsigned char header[10] = {'I',
+                                      'D',
+                                      '3',
+                                      3,
+                                      0,
+                                      static_cast<unsigned char>(footer ? 0x10 : 0),
+                                      static_cast<unsigned char>((size >> 21) & 0x7F),
+                                      static_cast<unsigned char>((size >> 14) & 0x7F),
+                                      static_cast<unsigned char>((size >> 7) & 0x7F),
+                                      static_cast<unsigned char>(size & 0x7F)};
+    // Sized once and filled in place: growing the vector by inserts here made GCC 12's
+    // -Warray-bounds see a copy past the header at -O3 that no run makes.
+    Bytes tag(sizeof header + body.size() + (footer ? sizeof header : 0));
+    std::copy(std::begin(header), std::end(header), tag.begin());
+    std::copy(body.begin(), body.end(), tag.begin() + sizeof header);
     if (footer) {
-        Bytes foot(tag.begin(), tag.begin() + 10);
+        // The footer repeats the header with its identifier reversed.
+        const auto foot = tag.end() - sizeof header;
+        std::copy(std::begin(header), std::end(header), foot);
         foot[0] = '3';
         foot[1] = 'D';
         foot[2] = 'I';
-        Append(tag, foot);
     }
     return tag;
 }

@@ -4,9 +4,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -57,7 +59,43 @@ void PlaceStream(int from, int to)
     ::_exit(127);
 }
 
+// Whether the unprivileged user may run `path`: asked of the system by a child that has
+// become that user.
+bool NobodyMayRun(const std::string& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    return pid > 0 && WaitForChild(pid) == 0;
+}
+
 }  // namespace
+
+std::string CopyForNobody(const std::string& program, const std::string& folder,
+                          std::string& why)
+{
+    if (::getpwuid(kNobody) == nullptr) {
+        why = "this machine has no unprivileged user " + std::to_string(kNobody);
+        return "";
+    }
+    const std::string copy = folder + "/" + std::filesystem::path(program).filename().string();
+    std::error_code error;
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error || ::chmod(copy.c_str(), 0755) != 0 || ::chmod(folder.c_str(), 0755) != 0) {
+        why = "the program could not be copied to " + folder;
+        return "";
+    }
+    if (!NobodyMayRun(copy)) {
+        why = "the user " + std::to_string(kNobody) + " cannot reach " + folder
+            + " (a folder above it is closed to that user; set TMPDIR to one that is not)";
+        return "";
+    }
+    return copy;
+}
 
 pid_t StartChild(const ChildSetup& setup)
 {

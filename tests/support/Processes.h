@@ -32,6 +32,14 @@ pid_t StartChild(const ChildSetup& setup);
 // Waits for the child: its exit status, 128 + the signal that ended it, or -1.
 int WaitForChild(pid_t pid);
 
+// A copy of `program` that the unprivileged user can run, placed in `folder` (which is
+// opened to everyone), for a test that runs a program as that user: the build folder may
+// lie where that user cannot go (root's home, a private temporary folder). "" with `why`
+// set where this machine offers no such thing: no user 65534, or a temporary folder that
+// user cannot reach.
+std::string CopyForNobody(const std::string& program, const std::string& folder,
+                          std::string& why);
+
 // Everything that can be read from `fd` until its end, then closes it.
 std::string ReadToEnd(int fd);
 
