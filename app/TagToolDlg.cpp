@@ -16,6 +16,18 @@ constexpr const char* kWriteError = "*Error* while writing the ID3... oops :(";
 constexpr const char* kRemoveQuestion = "Are you sure you want to permanently delete the ID3v1??";
 constexpr const char* kFileFilter = "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||";
 
+// The dialog's member for each text field of the tag.
+struct TextFieldMember {
+    TagField field;
+    std::string CTagToolDlg::*member;
+};
+constexpr TextFieldMember kTextFieldMembers[] = {
+    {TagField::Title, &CTagToolDlg::m_strTitle},     {TagField::Artist, &CTagToolDlg::m_strArtist},
+    {TagField::Album, &CTagToolDlg::m_strAlbum},     {TagField::Year, &CTagToolDlg::m_strYear},
+    {TagField::Comment, &CTagToolDlg::m_strComment},
+};
+static_assert(std::size(kTextFieldMembers) == kTextFieldCount);
+
 }  // namespace
 
 CTagToolDlg::CTagToolDlg(CWnd* pParent)
@@ -143,6 +155,24 @@ int CTagToolDlg::SelectedGenre() const
     return item >= 1 ? item - 1 : GENRE_NONE;
 }
 
+void CTagToolDlg::ShowTag(const TagValues& values)
+{
+    for (const TextFieldMember& text : kTextFieldMembers)
+        this->*text.member = values.Text(text.field);
+    m_nTrack = values.track;
+    SelectGenre(values.genre);
+}
+
+TagValues CTagToolDlg::EditedTag() const
+{
+    TagValues values;
+    for (const TextFieldMember& text : kTextFieldMembers)
+        values.Text(text.field) = this->*text.member;
+    values.track = m_nTrack;
+    values.genre = SelectedGenre();
+    return values;
+}
+
 void CTagToolDlg::OnChangeFilePath()
 {
     if (!UpdateData(TRUE))
@@ -155,21 +185,10 @@ void CTagToolDlg::OnChangeFilePath()
         opened = file.Analyze(m_strFilePath, *m_pFiles);
     }
     if (opened) {
-        m_strTitle = file.GetTitle();
-        m_strArtist = file.GetArtist();
-        m_strAlbum = file.GetAlbum();
-        m_strComment = file.GetComment();
-        m_strYear = file.GetYear();
-        m_nTrack = file.m_nTrack;
-        SelectGenre(file.m_nGenre);
+        ShowTag(file.GetTagValues());
     } else {
-        m_strTitle.clear();
-        m_strArtist.clear();
-        m_strAlbum.clear();
-        m_strComment.clear();
-        m_strYear.clear();
-        m_nTrack = 0;
-        m_cbGenre.SetCurSel(-1);
+        ShowTag(TagValues{});
+        m_cbGenre.SetCurSel(-1);  // no item at all, not the empty genre
     }
     m_strInfo = BuildInfoReport(file, opened, m_strFilePath);
 
@@ -214,13 +233,7 @@ void CTagToolDlg::OnSaveTag()
         return;
 
     CMpegAudioFile file("");
-    file.SetTitle(m_strTitle);
-    file.SetArtist(m_strArtist);
-    file.SetAlbum(m_strAlbum);
-    file.SetComment(m_strComment);
-    file.m_nTrack = m_nTrack;
-    file.SetYear(m_strYear);
-    file.m_nGenre = SelectedGenre();
+    file.SetTagValues(EditedTag());
 
     bool written = false;
     {

@@ -7,6 +7,7 @@
 
 #include "Controls.h"
 #include "NativeFileSystem.h"
+#include "TagFields.h"
 #include "Wnd.h"
 
 class CTagToolDlg : public CDialog {
@@ -57,6 +58,9 @@ private:
     void FillGenreList();
     void SelectGenre(int genre);
     int SelectedGenre() const;
+    // The tag fields' members from the values, and back.
+    void ShowTag(const TagValues& values);
+    TagValues EditedTag() const;
     void OpenFile(const std::string& path);
 
     NativeFileSystem m_nativeFiles;

@@ -57,6 +57,34 @@ std::string HexBytes(const std::string& bytes)
     return hex;
 }
 
+// A field as the text report shows it.
+std::string FieldText(const TagValues& values, TagField field, bool forTerminal)
+{
+    switch (LayoutOf(field).kind) {
+    case FieldKind::Track:
+        return std::to_string(values.track);
+    case FieldKind::Genre:
+        return GenreText(values.genre);
+    case FieldKind::Text:
+        break;
+    }
+    const std::string utf8 = cp1252::ToUtf8(values.Text(field));
+    return forTerminal ? EscapeForTerminal(utf8) : utf8;
+}
+
+Json FieldJson(const TagValues& values, TagField field)
+{
+    switch (LayoutOf(field).kind) {
+    case FieldKind::Track:
+        return values.track;
+    case FieldKind::Genre:
+        return GenreValue(values.genre);
+    case FieldKind::Text:
+        break;
+    }
+    return cp1252::ToUtf8(values.Text(field));
+}
+
 struct CauseWords {
     FileError cause;
     const char* words;
@@ -113,18 +141,18 @@ std::string TagSection(const CMpegAudioFile& record, bool forTerminal)
 {
     if ((record.m_nValidity & VALID_TAG) == 0)
         return "No ID3v1 tag.\n";
-    const auto text = [forTerminal](const std::string& field) {
-        const std::string utf8 = cp1252::ToUtf8(field);
-        return forTerminal ? EscapeForTerminal(utf8) : utf8;
-    };
-    return "--- ID3v1 tag ---\n"
-           "Title: " + text(record.m_strTitle) + "\n"
-           "Artist: " + text(record.m_strArtist) + "\n"
-           "Album: " + text(record.m_strAlbum) + "\n"
-           "Track: " + std::to_string(record.m_nTrack) + "\n"
-           "Year: " + text(record.m_strYear) + "\n"
-           "Genre: " + GenreText(record.m_nGenre) + "\n"
-           "Comment: " + text(record.m_strComment) + "\n";
+    // The order of the dialog's fields, top to bottom.
+    constexpr TagField kShownOrder[] = {TagField::Title,  TagField::Artist, TagField::Album,
+                                        TagField::Track,  TagField::Year,   TagField::Genre,
+                                        TagField::Comment};
+    const TagValues values = record.GetTagValues();
+    std::string section = "--- ID3v1 tag ---\n";
+    for (const TagField field : kShownOrder) {
+        std::string label = LayoutOf(field).name;
+        label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+        section += label + ": " + FieldText(values, field, forTerminal) + "\n";
+    }
+    return section;
 }
 
 std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::string& path)
@@ -147,13 +175,9 @@ std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::strin
         line["emphasis"] = NamedValue(record.m_nEmphasis);
         line["copyrighted"] = record.m_bCopyright != 0;
         line["original"] = record.m_bOriginal != 0;
-        line["title"] = cp1252::ToUtf8(record.m_strTitle);
-        line["artist"] = cp1252::ToUtf8(record.m_strArtist);
-        line["album"] = cp1252::ToUtf8(record.m_strAlbum);
-        line["year"] = cp1252::ToUtf8(record.m_strYear);
-        line["comment"] = cp1252::ToUtf8(record.m_strComment);
-        line["track"] = record.m_nTrack;
-        line["genre"] = GenreValue(record.m_nGenre);
+        const TagValues values = record.GetTagValues();
+        for (const TagFieldLayout& layout : kTagFields)
+            line[layout.name] = FieldJson(values, layout.field);
     }
     // A path need not be UTF-8 on Linux; bytes that are not become U+FFFD, never an error.
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);

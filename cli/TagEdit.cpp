@@ -9,13 +9,6 @@
 
 namespace {
 
-// The places WriteTag cuts each field to. The comment gives up its last two bytes to
-// the ID3v1.1 track marker whenever the track is not 0.
-constexpr std::size_t kTextPlace = 30;
-constexpr std::size_t kYearPlace = 4;
-constexpr std::size_t kCommentWithTrackPlace = 28;
-constexpr std::int32_t kTrackMax = 255;
-
 bool SameIgnoringCase(const std::string& a, const char* b)
 {
     std::size_t i = 0;
@@ -39,13 +32,6 @@ bool AllDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return std::isdigit(static_cast<unsigned char>(c)) != 0;
     });
-}
-
-void AddCutIfLonger(std::vector<FieldCut>& cuts, const char* field, const std::string& value,
-                    std::size_t place)
-{
-    if (value.size() > place)
-        cuts.push_back({field, place, value.substr(0, place)});
 }
 
 }  // namespace
@@ -79,45 +65,23 @@ bool ParseTrack(const std::string& text, std::int32_t& track)
     return ParseWholeNumber(text, track);
 }
 
-std::int32_t StoredTrack(std::int32_t track)
-{
-    return std::clamp(track, 0, kTrackMax);
-}
-
-void ApplyEdit(const TagEdit& edit, CMpegAudioFile& record)
-{
-    if (edit.title)
-        record.SetTitle(*edit.title);
-    if (edit.artist)
-        record.SetArtist(*edit.artist);
-    if (edit.album)
-        record.SetAlbum(*edit.album);
-    if (edit.year)
-        record.SetYear(*edit.year);
-    if (edit.comment)
-        record.SetComment(*edit.comment);
-    if (edit.track)
-        record.m_nTrack = *edit.track;
-    if (edit.genre)
-        record.m_nGenre = *edit.genre;
-}
-
-std::uint32_t FieldsOf(const TagEdit& edit)
-{
-    return (edit.title ? FIELD_TITLE : 0u) | (edit.artist ? FIELD_ARTIST : 0u)
-        | (edit.album ? FIELD_ALBUM : 0u) | (edit.year ? FIELD_YEAR : 0u)
-        | (edit.comment ? FIELD_COMMENT : 0u) | (edit.track ? FIELD_TRACK : 0u)
-        | (edit.genre ? FIELD_GENRE : 0u);
-}
-
-std::vector<FieldCut> FieldsToCut(const CMpegAudioFile& record)
+std::vector<FieldCut> CutsOf(const TagEdit& edit, const TagBytes& tag)
 {
     std::vector<FieldCut> cuts;
-    AddCutIfLonger(cuts, "title", record.m_strTitle, kTextPlace);
-    AddCutIfLonger(cuts, "artist", record.m_strArtist, kTextPlace);
-    AddCutIfLonger(cuts, "album", record.m_strAlbum, kTextPlace);
-    AddCutIfLonger(cuts, "year", record.m_strYear, kYearPlace);
-    AddCutIfLonger(cuts, "comment", record.m_strComment,
-                   record.m_nTrack != 0 ? kCommentWithTrackPlace : kTextPlace);
+    if (edit.remove)
+        return cuts;
+    // The write's own rule decides: a field is cut where the tag it writes holds less of
+    // it than was meant, the text given or, for a field not given, the text it had (a
+    // track given to an ID3v1.0 tag takes the last two bytes of its comment).
+    TagBytes after = tag;
+    WriteFields(after, edit.values, edit.fields);
+    const TagValues before = ReadFields(tag);
+    const TagValues written = ReadFields(after);
+    for (const TagField field : kTextFields) {
+        const bool given = (edit.fields & FieldBit(field)) != 0;
+        const std::string& meant = given ? edit.values.Text(field) : before.Text(field);
+        if (written.Text(field) != meant)
+            cuts.push_back({field, WidthIn(after, field), written.Text(field)});
+    }
     return cuts;
 }

@@ -4,17 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "MpegAudioFile.h"
+#include "Id3v1Tag.h"
+#include "TagFields.h"
 
 struct TagEdit {
-    // Tag bytes (Windows-1252); a field left empty here keeps what the file holds.
-    std::optional<std::string> title, artist, album, year, comment;
-    std::optional<std::int32_t> track;
-    std::optional<std::int32_t> genre;
+    TagValues values;          // tag bytes (Windows-1252) of the fields given
+    std::uint32_t fields = 0;  // FIELD_ bits of the fields given; the others keep their bytes
+    bool remove = false;       // remove the tag instead
 };
 
 // UTF-8 text to tag bytes. False when it is not UTF-8 or Windows-1252 cannot hold it.
@@ -23,23 +22,16 @@ bool TagBytesFromUtf8(const std::string& utf8, std::string& bytes);
 // A genre name in any case, an index 0-147, 255, or "none" (255).
 bool ParseGenre(const std::string& text, std::int32_t& genre);
 
-// A whole decimal number that fits 32 bits; WriteTag clamps it to 0-255 itself.
+// A whole decimal number that fits 32 bits; the write stores it clamped to 0-255.
 bool ParseTrack(const std::string& text, std::int32_t& track);
 
-// The track byte WriteTag stores for `track`.
-std::int32_t StoredTrack(std::int32_t track);
-
-// Sets the given fields of a record that holds the file's current tag.
-void ApplyEdit(const TagEdit& edit, CMpegAudioFile& record);
-
-// The FIELD_ bits of the fields the edit gives: the only ones its write changes.
-std::uint32_t FieldsOf(const TagEdit& edit);
-
 struct FieldCut {
-    const char* field;
-    std::size_t place;  // bytes the tag has for it
-    std::string kept;   // the bytes WriteTag keeps
+    TagField field;
+    std::size_t width;  // bytes the tag has for it
+    std::string kept;   // the bytes the write keeps
 };
 
-// The fields of `record` that WriteTag will cut to their places.
-std::vector<FieldCut> FieldsToCut(const CMpegAudioFile& record);
+// The text fields that a write of `edit` into `tag` cuts to their places, the ones given
+// and the ones a new track shortens: worked out by the write's own rule (WriteFields), so
+// the warning and the bytes agree.
+std::vector<FieldCut> CutsOf(const TagEdit& edit, const TagBytes& tag);

@@ -1,62 +1,31 @@
-// The ID3v1 tag: the last 128 bytes of a file, when they begin with "TAG".
-//
-//   offset  length  field
-//        0       3  "TAG"
-//        3      30  title
-//       33      30  artist
-//       63      30  album
-//       93       4  year
-//       97      30  comment (ID3v1.0: byte 125 is not zero)
-//       97      28  comment (ID3v1.1: byte 125 is zero ...)
-//      126       1  track   (... and this byte is the track number)
-//      127       1  genre index
-//
-// Text fields end at their first zero byte or at their full length; nothing is trimmed.
+// Reading, writing and removing the ID3v1 tag at the end of a file. The tag's layout is
+// the field table's (TagFields.h).
 
-#include "MpegAudioFile.h"
+#include "Id3v1Tag.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <iterator>
 
+#include "MpegAudioFile.h"
 #include "NativeFileSystem.h"
 
 namespace {
 
-constexpr std::size_t kTagSize = 128;
-using TagBytes = std::array<unsigned char, kTagSize>;
-
-struct TagField {
-    std::size_t offset;
-    std::size_t length;
-};
-constexpr TagField kTitle{3, 30};
-constexpr TagField kArtist{33, 30};
-constexpr TagField kAlbum{63, 30};
-constexpr TagField kYear{93, 4};
-constexpr TagField kComment{97, 30};
-constexpr TagField kShortComment{97, 28};
-constexpr std::size_t kVersion11Marker = 125;
-constexpr std::size_t kTrack = 126;
-constexpr std::size_t kGenre = 127;
-
-bool StartsWithTag(const TagBytes& tag)
+std::string ReadText(const TagBytes& tag, TagField field)
 {
-    return tag[0] == 'T' && tag[1] == 'A' && tag[2] == 'G';
-}
-
-std::string ReadField(const TagBytes& tag, TagField field)
-{
-    const auto* begin = reinterpret_cast<const char*>(tag.data() + field.offset);
-    const auto* end = std::find(begin, begin + field.length, '\0');
+    const auto* begin = reinterpret_cast<const char*>(tag.data() + LayoutOf(field).offset);
+    const auto* end = std::find(begin, begin + WidthIn(tag, field), '\0');
     return std::string(begin, end);
 }
 
 // The field's place is cleared, then holds the first min(length, place) bytes.
-void WriteField(TagBytes& tag, TagField field, const std::string& value)
+void WriteText(TagBytes& tag, TagField field, std::int32_t track, const std::string& value)
 {
-    std::fill_n(tag.data() + field.offset, field.length, 0);
-    std::memcpy(tag.data() + field.offset, value.data(), std::min(value.size(), field.length));
+    const std::size_t width = TextWidth(field, track);
+    unsigned char* const place = tag.data() + LayoutOf(field).offset;
+    std::fill_n(place, width, 0);
+    std::memcpy(place, value.data(), std::min(value.size(), width));
 }
 
 // Reads the last 128 bytes. False when the file is shorter, the read fails or comes
@@ -68,86 +37,106 @@ bool ReadLast128Bytes(AudioFileHandle& file, TagBytes& tag)
         && file.Read(tag.data(), tag.size(), got) && got == tag.size();
 }
 
-// What a writer finds at the end of the file.
-enum class OldTag { Found, None, Unreadable };
+// The record's member that holds each text field, in the field table's order.
+constexpr std::string CMpegAudioFile::*kTextMembers[] = {
+    &CMpegAudioFile::m_strTitle, &CMpegAudioFile::m_strArtist,  &CMpegAudioFile::m_strAlbum,
+    &CMpegAudioFile::m_strYear,  &CMpegAudioFile::m_strComment,
+};
+static_assert(std::size(kTextMembers) == kTextFieldCount);
 
-// Looks for a tag in the last 128 bytes. A file shorter than a tag, a short read or other
-// first bytes than "TAG" mean there is none, and the new one is appended; a read that
-// fails is an I/O error, and a writer that went on would append a second tag behind a
-// first one it could not see.
-OldTag ReadOldTag(AudioFileHandle& file, TagBytes& tag)
+}  // namespace
+
+EndTag ReadEndTag(AudioFileHandle& file, TagBytes& tag)
 {
     if (!file.SeekFromEnd(-static_cast<FileOffset>(kTagSize)))
-        return OldTag::None;  // shorter than a tag
+        return EndTag::None;  // shorter than a tag
     std::size_t got = 0;
     if (!file.Read(tag.data(), tag.size(), got))
-        return OldTag::Unreadable;
-    return got == tag.size() && StartsWithTag(tag) ? OldTag::Found : OldTag::None;
+        return EndTag::Unreadable;
+    return got == tag.size() && HoldsTag(tag) ? EndTag::Found : EndTag::None;
 }
 
-// An empty tag: no text, no track, no genre.
-TagBytes FreshTag()
+bool HoldsTag(const TagBytes& tag)
+{
+    return tag[0] == 'T' && tag[1] == 'A' && tag[2] == 'G';
+}
+
+std::size_t WidthIn(const TagBytes& tag, TagField field)
+{
+    // The comment's width follows the form: 28 bytes whenever byte 125 is zero, even
+    // where the track byte beside it is zero too.
+    const bool id3v11 = tag[kId3v11Marker] == 0;
+    return TextWidth(field, id3v11 ? 1 : 0);
+}
+
+std::int32_t TrackOf(const TagBytes& tag)
+{
+    return tag[kId3v11Marker] == 0 ? tag[LayoutOf(TagField::Track).offset] : 0;
+}
+
+TagValues ReadFields(const TagBytes& tag)
+{
+    TagValues values;
+    for (const TagField field : kTextFields)
+        values.Text(field) = ReadText(tag, field);
+    values.track = TrackOf(tag);
+    values.genre = tag[LayoutOf(TagField::Genre).offset];
+    return values;
+}
+
+TagBytes EmptyTag()
 {
     TagBytes tag{};
     tag[0] = 'T';
     tag[1] = 'A';
     tag[2] = 'G';
-    tag[kGenre] = static_cast<unsigned char>(GENRE_NONE);
+    tag[LayoutOf(TagField::Genre).offset] = static_cast<unsigned char>(GENRE_NONE);
     return tag;
 }
 
-// The track a tag holds: byte 126 in the ID3v1.1 form (byte 125 zero), else none.
-std::int32_t TrackOf(const TagBytes& tag)
+void WriteFields(TagBytes& tag, const TagValues& values, std::uint32_t fields)
 {
-    return tag[kVersion11Marker] == 0 ? tag[kTrack] : 0;
-}
-
-// Writes the record's `fields` into the tag bytes; the others stay as they are.
-void FillTag(const CMpegAudioFile& record, TagBytes& tag, std::uint32_t fields)
-{
-    if ((fields & FIELD_TITLE) != 0)
-        WriteField(tag, kTitle, record.m_strTitle);
-    if ((fields & FIELD_ARTIST) != 0)
-        WriteField(tag, kArtist, record.m_strArtist);
-    if ((fields & FIELD_ALBUM) != 0)
-        WriteField(tag, kAlbum, record.m_strAlbum);
-    if ((fields & FIELD_YEAR) != 0)
-        WriteField(tag, kYear, record.m_strYear);
     const bool trackGiven = (fields & FIELD_TRACK) != 0;
-    const std::int32_t track = trackGiven ? record.m_nTrack : TrackOf(tag);
-    if ((fields & FIELD_COMMENT) != 0) {
-        // ID3v1.1: the comment gives up its last two bytes to a zero and the track.
-        WriteField(tag, track != 0 ? kShortComment : kComment, record.m_strComment);
+    const std::int32_t track = trackGiven ? values.track : TrackOf(tag);
+    for (const TagField field : kTextFields) {
+        if ((fields & FieldBit(field)) != 0)
+            WriteText(tag, field, track, values.Text(field));
     }
+    const std::size_t trackByte = LayoutOf(TagField::Track).offset;
     if (trackGiven && track != 0) {
-        tag[kVersion11Marker] = 0;
-        tag[kTrack] = static_cast<unsigned char>(std::clamp(track, 0, 255));
-    } else if (trackGiven && tag[kVersion11Marker] == 0) {
-        tag[kTrack] = 0;  // an ID3v1.1 tag without a track; ID3v1.0 holds comment bytes there
+        tag[kId3v11Marker] = 0;
+        tag[trackByte] = static_cast<unsigned char>(StoredTrack(track));
+    } else if (trackGiven && tag[kId3v11Marker] == 0) {
+        tag[trackByte] = 0;  // an ID3v1.1 tag without a track; ID3v1.0 holds comment bytes there
     }
     if ((fields & FIELD_GENRE) != 0)
-        tag[kGenre] = static_cast<unsigned char>(record.m_nGenre & 0xFF);
+        tag[LayoutOf(TagField::Genre).offset] = static_cast<unsigned char>(values.genre & 0xFF);
 }
 
-}  // namespace
+TagValues CMpegAudioFile::GetTagValues() const
+{
+    TagValues values;
+    for (std::size_t i = 0; i < kTextFieldCount; ++i)
+        values.Text(kTextFields[i]) = this->*kTextMembers[i];
+    values.track = m_nTrack;
+    values.genre = m_nGenre;
+    return values;
+}
+
+void CMpegAudioFile::SetTagValues(const TagValues& values)
+{
+    for (std::size_t i = 0; i < kTextFieldCount; ++i)
+        this->*kTextMembers[i] = values.Text(kTextFields[i]);
+    m_nTrack = values.track;
+    m_nGenre = values.genre;
+}
 
 void CMpegAudioFile::ReadTag(AudioFileHandle& file)
 {
     TagBytes tag{};
-    if (!ReadLast128Bytes(file, tag) || !StartsWithTag(tag))
+    if (!ReadLast128Bytes(file, tag) || !HoldsTag(tag))
         return;  // no tag: the fields keep their reset values
-
-    m_strTitle = ReadField(tag, kTitle);
-    m_strArtist = ReadField(tag, kArtist);
-    m_strAlbum = ReadField(tag, kAlbum);
-    m_strYear = ReadField(tag, kYear);
-    if (tag[kVersion11Marker] != 0) {
-        m_strComment = ReadField(tag, kComment);
-    } else {
-        m_strComment = ReadField(tag, kShortComment);
-        m_nTrack = tag[kTrack];
-    }
-    m_nGenre = tag[kGenre];
+    SetTagValues(ReadFields(tag));
     m_nValidity |= VALID_TAG;
 }
 
@@ -177,10 +166,10 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
     // are kept so that a write failing part way can put them back, and so that the
     // fields not written keep them.
     TagBytes oldTag{};
-    const OldTag found = ReadOldTag(*file, oldTag);
-    if (found == OldTag::Unreadable)
+    const EndTag found = ReadEndTag(*file, oldTag);
+    if (found == EndTag::Unreadable)
         return false;
-    const bool replacing = found == OldTag::Found;
+    const bool replacing = found == EndTag::Found;
     if (!(replacing ? file->SeekFromEnd(-static_cast<FileOffset>(kTagSize)) : file->SeekFromEnd(0)))
         return false;
     const FileOffset tagStart = file->Position();
@@ -191,8 +180,8 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
         return file->Close() && cut;
     }
 
-    TagBytes tag = replacing ? oldTag : FreshTag();
-    FillTag(*this, tag, options.fields);
+    TagBytes tag = replacing ? oldTag : EmptyTag();
+    WriteFields(tag, GetTagValues(), options.fields);
 
     std::size_t written = 0;
     if (file->Write(tag.data(), tag.size(), written) && written == tag.size())

@@ -9,19 +9,10 @@
 #include "FileAccess.h"
 #include "FrameHeader.h"
 #include "Genres.h"
+#include "TagFields.h"
 
 constexpr std::int32_t VALID_TAG = 1;   // an ID3v1 tag was found
 constexpr std::int32_t VALID_DATA = 2;  // at least one frame was counted
-
-// The tag fields a write sets, as bits; the other fields keep the bytes the file holds.
-constexpr std::uint32_t FIELD_TITLE = 0x01;
-constexpr std::uint32_t FIELD_ARTIST = 0x02;
-constexpr std::uint32_t FIELD_ALBUM = 0x04;
-constexpr std::uint32_t FIELD_YEAR = 0x08;
-constexpr std::uint32_t FIELD_COMMENT = 0x10;
-constexpr std::uint32_t FIELD_TRACK = 0x20;
-constexpr std::uint32_t FIELD_GENRE = 0x40;
-constexpr std::uint32_t FIELD_ALL = 0x7F;
 
 // How a write treats the file. The dialog's save takes the defaults: a missing file is
 // created and every field is written, so the old tag's bytes do not matter.
@@ -78,6 +69,10 @@ public:
     void SetAlbum(std::string s) { m_strAlbum = std::move(s); }
     void SetComment(std::string s) { m_strComment = std::move(s); }
     void SetYear(std::string s) { m_strYear = std::move(s); }
+
+    // The seven tag fields at once, for code that loops over the field table.
+    TagValues GetTagValues() const;
+    void SetTagValues(const TagValues& values);
 
     std::string m_strFileName;
     std::int32_t m_nValidity;

@@ -52,22 +52,17 @@ const fixtures::TempDir& ScratchDir()
 
 bool SameAnalysis(const CMpegAudioFile& a, const CMpegAudioFile& b)
 {
-    return a.m_nValidity == b.m_nValidity && a.m_strTitle == b.m_strTitle
-        && a.m_strArtist == b.m_strArtist && a.m_strAlbum == b.m_strAlbum
-        && a.m_strComment == b.m_strComment && a.m_strYear == b.m_strYear
-        && a.m_nTrack == b.m_nTrack && a.m_nGenre == b.m_nGenre && a.m_nFrames == b.m_nFrames
-        && a.m_nLength == b.m_nLength && a.m_nVersion == b.m_nVersion && a.m_nLayer == b.m_nLayer
-        && a.m_bProtected == b.m_bProtected && a.m_nBitrate == b.m_nBitrate
-        && a.m_nSampleRate == b.m_nSampleRate && a.m_nChannelMode == b.m_nChannelMode
-        && a.m_nEmphasis == b.m_nEmphasis && a.m_bCopyright == b.m_bCopyright
-        && a.m_bOriginal == b.m_bOriginal;
+    return a.m_nValidity == b.m_nValidity && a.GetTagValues() == b.GetTagValues()
+        && a.m_nFrames == b.m_nFrames && a.m_nLength == b.m_nLength && a.m_nVersion == b.m_nVersion
+        && a.m_nLayer == b.m_nLayer && a.m_bProtected == b.m_bProtected
+        && a.m_nBitrate == b.m_nBitrate && a.m_nSampleRate == b.m_nSampleRate
+        && a.m_nChannelMode == b.m_nChannelMode && a.m_nEmphasis == b.m_nEmphasis
+        && a.m_bCopyright == b.m_bCopyright && a.m_bOriginal == b.m_bOriginal;
 }
 
 bool SameTagFields(const CMpegAudioFile& a, const CMpegAudioFile& b)
 {
-    return a.m_strTitle == b.m_strTitle && a.m_strArtist == b.m_strArtist
-        && a.m_strAlbum == b.m_strAlbum && a.m_strComment == b.m_strComment
-        && a.m_strYear == b.m_strYear && a.m_nTrack == b.m_nTrack && a.m_nGenre == b.m_nGenre;
+    return a.GetTagValues() == b.GetTagValues();
 }
 
 std::size_t CountLineEnds(const std::string& text)

@@ -1,0 +1,14 @@
+#pragma once
+// Changing the fields given, or removing the tag, of every file found. First every value
+// and every file is checked, and a plan is made per file of what its write will do;
+// only when all of it holds is anything written.
+
+#include <vector>
+
+#include "ExitCode.h"
+#include "FileWalk.h"
+#include "Options.h"
+
+// `walkComplete` is false when a folder could not be walked whole: then nothing is
+// written.
+ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bool walkComplete);

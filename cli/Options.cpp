@@ -1,0 +1,98 @@
+#include "Options.h"
+
+#include "ParallelRun.h"
+
+namespace {
+
+// The help of each field's option; the widths come from the field table.
+std::string FieldHelp(TagField field)
+{
+    const TagFieldLayout& layout = LayoutOf(field);
+    const std::string what = std::string("Set the ") + layout.name;
+    switch (layout.kind) {
+    case FieldKind::Track:
+        return what + " number (1-" + std::to_string(kTrackMax) + "; 0 for none)";
+    case FieldKind::Genre:
+        return what + " by name or number, or none";
+    case FieldKind::Text:
+        break;
+    }
+    const std::string width = std::to_string(layout.width);
+    if (TextWidth(field, 1) != layout.width)
+        return what + " (" + std::to_string(TextWidth(field, 1)) + " characters with a track, else "
+            + width + ")";
+    return what + " (" + width + " characters)";
+}
+
+const char* FieldValueName(TagField field)
+{
+    switch (LayoutOf(field).kind) {
+    case FieldKind::Track:
+        return "NUMBER";
+    case FieldKind::Genre:
+        return "NAME|INDEX|none";
+    case FieldKind::Text:
+        break;
+    }
+    return "TEXT";
+}
+
+}  // namespace
+
+std::string FieldOption(TagField field)
+{
+    return std::string("--") + LayoutOf(field).name;
+}
+
+std::string Options::FirstFieldOption() const
+{
+    for (const TagFieldLayout& layout : kTagFields) {
+        if (Given(layout.field))
+            return FieldOption(layout.field);
+    }
+    return "";
+}
+
+void DefineOptions(CLI::App& app, Options& options)
+{
+    options.workers = DefaultWorkerCount();
+    app.add_option("FILE", options.arguments, "MPEG audio files, or folders to walk")
+        ->type_name("");
+    app.add_flag("--json", options.json, "Print one JSON object per file, one per line");
+    app.add_flag("--all-files", options.allFiles,
+                 "In folders, take every regular file (else *.mp3, *.mp2, *.mp1, *.mpa)");
+    app.add_option("-j,--jobs", options.workers,
+                   "Analyse N files at once (default: one a processor)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
+    for (const TagFieldLayout& layout : kTagFields) {
+        const std::size_t i = IndexOf(layout.field);
+        options.option[i] =
+            app.add_option(FieldOption(layout.field), options.given[i], FieldHelp(layout.field))
+                ->type_name(FieldValueName(layout.field));
+    }
+    app.add_flag("--remove", options.remove, "Remove the ID3v1 tag");
+    app.add_flag("--list-genres", options.listGenres, "Print the genre names with their numbers");
+}
+
+std::optional<OptionPair> ChooseCommand(const Options& options, Command& command)
+{
+    const std::string field = options.FirstFieldOption();
+    if (options.listGenres) {
+        const std::string other = options.json ? "--json"
+            : options.remove                   ? "--remove"
+            : !field.empty()                   ? field
+            : !options.arguments.empty()       ? "FILE"
+                                               : "";
+        if (!other.empty())
+            return OptionPair{"--list-genres", other};
+        command = Command::ListGenres;
+        return std::nullopt;
+    }
+    if (options.remove && !field.empty())
+        return OptionPair{"--remove", field};
+    if (options.json && (options.remove || !field.empty()))
+        return OptionPair{"--json", options.remove ? "--remove" : field};
+    command = options.remove || !field.empty() ? Command::Edit : Command::Show;
+    return std::nullopt;
+}
