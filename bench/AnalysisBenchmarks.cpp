@@ -5,7 +5,7 @@
 #include "CallCounts.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
-#include "PosixFileSystem.h"
+#include "NativeFileSystem.h"
 #include "ReadBuffer.h"
 
 namespace bench {
@@ -13,7 +13,7 @@ namespace {
 
 void CountOneAnalysis(benchmark::State& state, const BenchFile& file)
 {
-    PosixFileSystem posix;
+    NativeFileSystem posix;
     CountingFileSystem counting(posix);
     counting.passViews = true;
     CMpegAudioFile record("");
@@ -38,7 +38,7 @@ void CountOneAnalysis(benchmark::State& state, const BenchFile& file)
 void BM_Analyze(benchmark::State& state, const BenchFile& file)
 {
     CountOneAnalysis(state, file);
-    PosixFileSystem files;
+    NativeFileSystem files;
     for (auto _ : state) {
         CMpegAudioFile record("");
         benchmark::DoNotOptimize(record.Analyze(file.path, files));

@@ -26,7 +26,7 @@
 #endif
 #include "Fixtures.h"
 #include "MpegAudioFile.h"
-#include "PosixFileSystem.h"
+#include "NativeFileSystem.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ int WriteLibraryOnly(const char* directory, const char* count, const char* piece
 
 int AnalyzeOnce(const char* path)
 {
-    PosixFileSystem posix;
+    NativeFileSystem posix;
     bench::CountingFileSystem counting(posix);
     counting.passViews = true;
     CMpegAudioFile record("");

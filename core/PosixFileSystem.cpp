@@ -1,4 +1,4 @@
-#include "PosixFileSystem.h"
+#include "NativeFileSystem.h"
 
 #include <cerrno>
 #include <utility>
@@ -220,17 +220,18 @@ std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, int ac
 
 }  // namespace
 
-std::unique_ptr<AudioFileHandle> PosixFileSystem::OpenForAnalysis(const std::string& path)
+std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenForAnalysis(const std::string& path)
 {
     return OpenRegularFile(path, O_RDONLY, LOCK_SH, Missing::Refuse, m_lastError);
 }
 
-std::unique_ptr<AudioFileHandle> PosixFileSystem::OpenForTagWriting(const std::string& path)
+std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenForTagWriting(const std::string& path)
 {
     return OpenRegularFile(path, O_RDWR, LOCK_EX, Missing::Create, m_lastError);
 }
 
-std::unique_ptr<AudioFileHandle> PosixFileSystem::OpenExistingForTagWriting(const std::string& path)
+std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenExistingForTagWriting(
+    const std::string& path)
 {
     return OpenRegularFile(path, O_RDWR, LOCK_EX, Missing::Refuse, m_lastError);
 }

@@ -1,4 +1,4 @@
-#include "Win32FileSystem.h"
+#include "NativeFileSystem.h"
 
 #include <algorithm>
 #include <limits>
@@ -241,17 +241,18 @@ std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD 
 
 }  // namespace
 
-std::unique_ptr<AudioFileHandle> Win32FileSystem::OpenForAnalysis(const std::string& path)
+std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenForAnalysis(const std::string& path)
 {
     return OpenRegularFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, m_lastError);
 }
 
-std::unique_ptr<AudioFileHandle> Win32FileSystem::OpenForTagWriting(const std::string& path)
+std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenForTagWriting(const std::string& path)
 {
     return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, m_lastError);
 }
 
-std::unique_ptr<AudioFileHandle> Win32FileSystem::OpenExistingForTagWriting(const std::string& path)
+std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenExistingForTagWriting(
+    const std::string& path)
 {
     return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, m_lastError);
 }

@@ -24,7 +24,7 @@
 #include "InfoReport.h"
 #include "MemoryFileSystem.h"
 #include "MpegAudioFile.h"
-#include "PosixFileSystem.h"
+#include "NativeFileSystem.h"
 #include "RecordingFileSystem.h"
 #include "ReferenceWalk.h"
 
@@ -81,7 +81,7 @@ bool StartsWith(const Bytes& bytes, const Bytes& prefix)
 
 CMpegAudioFile AnalyzeOnDisk(const std::string& path, const Bytes& input)
 {
-    PosixFileSystem disk;
+    NativeFileSystem disk;
     fixtures::RecordingFileSystem recorded(disk);
     recorded.keepReads = true;
     CMpegAudioFile file;

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +26,7 @@
 
 #include "Fixtures.h"
 #include "Processes.h"
+#include "Programs.h"
 
 namespace {
 
@@ -34,38 +34,15 @@ using fixtures::Bytes;
 using fixtures::ChildSetup;
 using fixtures::TagFields;
 
-struct RunResult {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
+using RunResult = fixtures::ProgramResult;
 
-// Runs the program (the built one, unless `setup.argv` names another) with `args`; its
-// standard output goes to `out` (a descriptor, or a
-// file caught here when kInheritStream), its standard error into a file caught here.
-RunResult RunProgram(std::vector<std::string> args, ChildSetup setup = {})
+// Runs the program (the built one, unless `run.argv` names another) with `args`.
+RunResult RunProgram(const std::vector<std::string>& args, fixtures::ProgramRun run = {})
 {
-    const fixtures::TempDir capture;
-    if (setup.argv.empty())
-        setup.argv = {QUORVANE_CLI_PATH};
-    setup.argv.insert(setup.argv.end(), args.begin(), args.end());
-    const int outFile = ::open(capture.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    const int errFile = ::open(capture.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (setup.out == fixtures::kInheritStream)
-        setup.out = outFile;
-    setup.err = errFile;
-    RunResult result;
-    const pid_t pid = fixtures::StartChild(setup);
-    ::close(outFile);
-    ::close(errFile);
-    if (pid < 0)
-        return result;
-    result.status = fixtures::WaitForChild(pid);
-    const Bytes out = fixtures::ReadFile(capture.File("out"));
-    const Bytes err = fixtures::ReadFile(capture.File("err"));
-    result.out.assign(out.begin(), out.end());
-    result.err.assign(err.begin(), err.end());
-    return result;
+    if (run.argv.empty())
+        run.argv = {QUORVANE_CLI_PATH};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    return fixtures::RunProgram(run);
 }
 
 Bytes WithTag(Bytes audio, const TagFields& tag)
@@ -114,7 +91,7 @@ TEST(CliUnderALimit, AFileSizeLimitFailsTheWriteAndLeavesTheFileAsItWas)
         SCOPED_TRACE(c.name);
         const fixtures::TempDir dir;
         const std::string path = dir.Write("song.mp3", c.file);
-        ChildSetup limited;
+        fixtures::ProgramRun limited;
         limited.limitFileSize = true;
         limited.fileSizeLimit = c.file.size() + 50;
 
@@ -287,43 +264,39 @@ TEST(CliRace, AnEditMadeMeanwhileIsKept)
 
 // ---- output that cannot be written ---------------------------------------------------
 
-int OpenForOutput(const char* path)
-{
-    return ::open(path, O_WRONLY | O_CLOEXEC);
-}
-
 TEST(CliOutput, OutputThatCannotBeWrittenIsAFailure)
 {
     const fixtures::TempDir dir;
     const std::string path = dir.Write("song.mp3", WithTag(Audio(), BaseTag()));
-    const int full = OpenForOutput("/dev/full");
-    ASSERT_GE(full, 0);
     const struct {
         const char* name;
         std::vector<std::string> args;
-        int out;
+        fixtures::Stream out;
         const char* cause;
     } cases[] = {
-        {"the report into /dev/full", {path}, full, "no space left"},
-        {"JSON into /dev/full", {"--json", path}, full, "no space left"},
-        {"the genre list into /dev/full", {"--list-genres"}, full, "no space left"},
+        {"the report into /dev/full", {path}, fixtures::Stream::ToFile, "no space left"},
+        {"JSON into /dev/full", {"--json", path}, fixtures::Stream::ToFile, "no space left"},
+        {"the genre list into /dev/full",
+         {"--list-genres"},
+         fixtures::Stream::ToFile,
+         "no space left"},
         {"the report into a closed descriptor",
          {path},
-         fixtures::kClosedStream,
+         fixtures::Stream::Closed,
          "bad file descriptor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChildSetup setup;
-        setup.out = c.out;
+        fixtures::ProgramRun run;
+        run.out = c.out;
+        run.outFile = "/dev/full";
 
-        const RunResult run = RunProgram(c.args, setup);
+        const RunResult result = RunProgram(c.args, run);
 
-        EXPECT_EQ(run.err,
+        EXPECT_EQ(result.err,
                   std::string("quorvane-cli: the output could not be written: ") + c.cause + "\n");
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(result.status, 1);
     }
-    ::close(full);
 }
 
 // JSON Lines onto a file system that fills up part way (root mounts it).
@@ -336,14 +309,11 @@ TEST(CliOutput, JsonLinesOntoAFullDiskAreAFailure)
     const std::string path = dir.Write("song.mp3", WithTag(Audio(), BaseTag()));
     std::vector<std::string> args = {"--json"};
     args.insert(args.end(), 300, path);  // about 180 KB of JSON
-    const int out =
-        ::open(dir.File("disk/lines.json").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(out, 0);
-    ChildSetup setup;
-    setup.out = out;
+    fixtures::ProgramRun onDisk;
+    onDisk.out = fixtures::Stream::ToFile;
+    onDisk.outFile = dir.File("disk/lines.json");
 
-    const RunResult run = RunProgram(args, setup);
-    ::close(out);
+    const RunResult run = RunProgram(args, onDisk);
 
     EXPECT_EQ(run.err, "quorvane-cli: the output could not be written: no space left\n");
     EXPECT_EQ(run.status, 1);
@@ -367,7 +337,7 @@ TEST(CliMessages, AFailureNamesItsCause)
     const Bytes bytes = WithTag(Audio(), BaseTag());
     const std::string readOnlyFile = open.Write("song.mp3", bytes);
     ASSERT_EQ(0, ::chmod(readOnlyFile.c_str(), 0444));
-    ChildSetup unprivileged;
+    fixtures::ProgramRun unprivileged;
     if (IsRoot()) {
         std::string why;
         const std::string program = fixtures::CopyForNobody(QUORVANE_CLI_PATH, open.Path(), why);
@@ -409,30 +379,14 @@ TEST(CliMessages, AFullAndAReadOnlyFileSystemAreNamed)
 // ---- a real terminal -----------------------------------------------------------------
 
 // Runs the program with a new terminal as its standard output and standard error, as a
-// shell does; what the terminal showed, its line ends made LF again.
-RunResult RunOnTerminal(std::vector<std::string> args)
+// shell does; what the terminal showed.
+RunResult RunOnTerminal(const std::vector<std::string>& args)
 {
-    RunResult result;
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-        ADD_FAILURE() << "no terminal: " << std::strerror(errno);
-        return result;
-    }
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    ChildSetup setup;
-    setup.argv = {QUORVANE_CLI_PATH};
-    setup.argv.insert(setup.argv.end(), args.begin(), args.end());
-    setup.out = slave;
-    setup.err = slave;
-    const pid_t pid = fixtures::StartChild(setup);
-    ::close(slave);
-    std::string shown = fixtures::ReadToEnd(master);
-    result.status = fixtures::WaitForChild(pid);
-    for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;)
-        shown.erase(at, 1);
-    result.out = shown;
+    fixtures::ProgramRun run;
+    run.out = fixtures::Stream::Terminal;
+    run.err = fixtures::Stream::Terminal;
+    RunResult result = RunProgram(args, run);
+    result.out = result.terminal;
     return result;
 }
 

@@ -13,10 +13,8 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -32,23 +30,14 @@
 #include "Genres.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
+#include "Programs.h"
 
 namespace {
 
 using fixtures::Bytes;
 using fixtures::TagFields;
 
-struct RunResult {
-    std::string out;
-    std::string err;
-    int status = -1;  // the exit status, or -1 when the program did not exit normally
-};
-
-std::string ReadText(const std::string& path)
-{
-    const Bytes bytes = fixtures::ReadFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
+using RunResult = fixtures::ProgramResult;
 
 std::string WithLf(std::string text)
 {
@@ -58,165 +47,26 @@ std::string WithLf(std::string text)
     return text;
 }
 
+// Runs the built program with `args`, its output caught.
+RunResult RunCli(const std::vector<std::string>& args)
+{
+    fixtures::ProgramRun run;
+    run.argv = {QUORVANE_CLI_PATH};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    return fixtures::RunProgram(run);
+}
+
 #ifdef _WIN32
-// One argument quoted the way the C runtime's start-up splits a command line: inside
-// quotes, backslashes stand for themselves except before a quote, where they are doubled.
-std::wstring QuotedArgument(const std::wstring& arg)
-{
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
-// Bytes in `codePage` to UTF-16; false when they are not text of it.
-bool WideFrom(UINT codePage, DWORD flags, const std::string& bytes, std::wstring& wide)
-{
-    wide.clear();
-    if (bytes.empty())
-        return true;
-    const int length = static_cast<int>(bytes.size());
-    const int size = ::MultiByteToWideChar(codePage, flags, bytes.data(), length, nullptr, 0);
-    if (size <= 0)
-        return false;
-    wide.resize(static_cast<std::size_t>(size));
-    return ::MultiByteToWideChar(codePage, flags, bytes.data(), length, wide.data(), size) == size;
-}
-
 std::wstring WideFromUtf8(const std::string& utf8)
 {
-    std::wstring wide;
-    EXPECT_TRUE(WideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, wide)) << utf8;
+    const int length = static_cast<int>(utf8.size());
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
+    EXPECT_TRUE(utf8.empty() || size > 0) << utf8;
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), size);
     return wide;
 }
-
-// A test's argument as the command line holds it. The arguments are UTF-8 text, as on
-// Linux, or paths the fixtures made, which are bytes of the ANSI code page: one that is
-// not UTF-8 is taken as those bytes. A surrogate written in its three-byte form (ED A0
-// 80 for U+D800), which UTF-8 forbids, stands for itself: a Windows command line can
-// hold one without its partner.
-std::wstring WideArgument(const std::string& arg)
-{
-    std::wstring wide;
-    std::string::size_type from = 0;
-    for (std::string::size_type at = 0; at + 2 < arg.size(); ++at) {
-        const auto b0 = static_cast<unsigned char>(arg[at]);
-        const auto b1 = static_cast<unsigned char>(arg[at + 1]);
-        const auto b2 = static_cast<unsigned char>(arg[at + 2]);
-        if (b0 != 0xED || b1 < 0xA0 || b1 > 0xBF || b2 < 0x80 || b2 > 0xBF)
-            continue;
-        std::wstring before;
-        if (!WideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, arg.substr(from, at - from), before))
-            break;
-        wide += before;
-        wide += static_cast<wchar_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
-        from = at + 3;
-        at += 2;
-    }
-    std::wstring rest;
-    if (WideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, arg.substr(from), rest))
-        return wide + rest;
-    WideFrom(CP_ACP, 0, arg, wide);
-    return wide;
-}
-
-HANDLE InheritableOutputFile(const std::string& path)
-{
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Starts the binary with `args` and these standard output and error handles (no shell
-// in between) and waits for it. Its exit status, or -1 when it did not run.
-int RunCliWith(const std::vector<std::string>& args, HANDLE out, HANDLE err)
-{
-    const std::wstring program = WideArgument(QUORVANE_CLI_PATH);
-    std::wstring commandLine = QuotedArgument(program);
-    for (const std::string& arg : args)
-        commandLine += L" " + QuotedArgument(WideArgument(arg));
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                          nullptr, &startup, &process))
-        return -1;
-    DWORD status = 0;
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    const BOOL exited = ::GetExitCodeProcess(process.hProcess, &status);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return exited ? static_cast<int>(status) : -1;
-}
-
-// Runs the binary with `args` (no shell in between), its output caught in files. The
-// program writes "\r\n" for each line end on Windows; the checks are written with "\n".
-RunResult RunCli(std::vector<std::string> args)
-{
-    const fixtures::TempDir capture;
-    const std::string outPath = capture.File("stdout");
-    const std::string errPath = capture.File("stderr");
-
-    RunResult result;
-    const HANDLE out = InheritableOutputFile(outPath);
-    const HANDLE err = InheritableOutputFile(errPath);
-    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE)
-        result.status = RunCliWith(args, out, err);
-    for (const HANDLE h : {out, err})
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
-    if (result.status == -1)
-        return result;
-    result.out = WithLf(ReadText(outPath));
-    result.err = WithLf(ReadText(errPath));
-    return result;
-}
-#else
-// Runs the binary with `args` (no shell in between), its output caught in files.
-RunResult RunCli(std::vector<std::string> args)
-{
-    const fixtures::TempDir capture;
-    const std::string outPath = capture.File("stdout");
-    const std::string errPath = capture.File("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string program = QUORVANE_CLI_PATH;
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    RunResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int wait = 0;
-    if (spawned != 0 || waitpid(pid, &wait, 0) != pid)
-        return result;
-    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    result.out = ReadText(outPath);
-    result.err = ReadText(errPath);
-    return result;
-}
-
 #endif
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
@@ -900,44 +750,16 @@ Bytes ReadWide(const std::string& utf8Path)
     return bytes;
 }
 
-struct ConsoleRun {
-    std::wstring shown;  // the console's rows up to the cursor, blanks at their ends cut
-    int status = -1;
-};
-
 // Runs the binary with its standard output and error on a console, as from a console
-// window, and reads back what the console shows.
-ConsoleRun RunCliOnConsole(const std::vector<std::string>& args)
+// window: what the console shows, as UTF-8 rows.
+RunResult RunCliOnConsole(const std::vector<std::string>& args)
 {
-    constexpr SHORT kColumns = 300;
-    constexpr SHORT kRows = 100;
-    // A console of the test's own, with a screen buffer it can read back; under Wine a
-    // process started from Linux is attached to a console that offers none.
-    ::FreeConsole();
-    const bool allocated = ::AllocConsole() != FALSE;
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE screen = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                                      CONSOLE_TEXTMODE_BUFFER, nullptr);
-    ConsoleRun run;
-    if (screen != INVALID_HANDLE_VALUE && ::SetConsoleScreenBufferSize(screen, {kColumns, kRows}))
-        run.status = RunCliWith(args, screen, screen);
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (run.status != -1 && ::GetConsoleScreenBufferInfo(screen, &info)) {
-        for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
-            std::wstring line(kColumns, L' ');
-            DWORD read = 0;
-            ::ReadConsoleOutputCharacterW(screen, line.data(), kColumns, {0, row}, &read);
-            line.resize(read);
-            line.erase(line.find_last_not_of(L' ') + 1);
-            run.shown += line + L"\n";
-        }
-    }
-    if (screen != INVALID_HANDLE_VALUE)
-        ::CloseHandle(screen);
-    if (allocated)
-        ::FreeConsole();
-    return run;
+    fixtures::ProgramRun run;
+    run.argv = {QUORVANE_CLI_PATH};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    run.out = fixtures::Stream::Terminal;
+    run.err = fixtures::Stream::Terminal;
+    return fixtures::RunProgram(run);
 }
 
 std::string WithoutBlanksAtLineEnds(std::string text)
@@ -1013,19 +835,19 @@ TEST_F(CliTest, AConsoleShowsNamesAndTagTextAsTheirCharacters)
     const std::string codePage = m_dir.File("Caf\xE9.mp3");
     WriteWide(typed, WithTag(Audio(), BaseTag()));
 
-    const ConsoleRun shown = RunCliOnConsole({typed});
+    const RunResult shown = RunCliOnConsole({typed});
 
     const std::string report = Replace(ReportOf(codePage), codePage, typed);
-    EXPECT_EQ(shown.shown, WideFromUtf8(WithoutBlanksAtLineEnds(report + kBaseTagSection)));
+    EXPECT_EQ(shown.terminal, WithoutBlanksAtLineEnds(report + kBaseTagSection));
     EXPECT_EQ(shown.status, 0);
 
-    const ConsoleRun refused = RunCliOnConsole({"--artist", "\u65E5\u672C", typed});
+    const RunResult refused = RunCliOnConsole({"--artist", "\u65E5\u672C", typed});
 
-    EXPECT_EQ(refused.shown,
-              WideFromUtf8("quorvane-cli: --artist: \"\u65E5\u672C\" holds"
-                           " characters an ID3v1 tag cannot hold (it takes"
-                           " Windows-1252 text)\n"
-                           "quorvane-cli: nothing was written\n"));
+    EXPECT_EQ(refused.terminal,
+              "quorvane-cli: --artist: \"\u65E5\u672C\" holds"
+              " characters an ID3v1 tag cannot hold (it takes"
+              " Windows-1252 text)\n"
+              "quorvane-cli: nothing was written\n");
     EXPECT_EQ(refused.status, 2);
 }
 #endif

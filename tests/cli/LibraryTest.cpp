@@ -5,17 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <grp.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -26,133 +19,25 @@
 #include <nlohmann/json.hpp>
 
 #include "Fixtures.h"
-#include "Processes.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
+#include "Processes.h"
+#include "Programs.h"
 
 namespace {
 
 using fixtures::Bytes;
 
-// Where the program's standard error goes.
-enum class Sink { File, Pipe, Terminal };
+using RunResult = fixtures::ProgramResult;
+using fixtures::Stream;
 
-struct Launch {
-    std::vector<std::string> args;
-    Sink err = Sink::File;
-    bool outOnTerminal = false;  // standard output on the same terminal as standard error
-    bool asNobody = false;       // drop to the unprivileged user first (the caller is root)
-    std::string program = QUORVANE_CLI_PATH;
-};
-
-struct RunResult {
-    std::string out;
-    std::string err;  // or what the terminal received
-    int status = -1;  // the exit status, or -1 when the program did not exit normally
-};
-
-std::string ReadText(const std::string& path)
+// Runs the program (the built one, unless `run.argv` names another) with `args`.
+RunResult RunCli(const std::vector<std::string>& args, fixtures::ProgramRun run = {})
 {
-    const Bytes bytes = fixtures::ReadFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string ReadAll(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0)
-            text.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            return text;  // the end, or EIO from a terminal whose other side closed
-    }
-}
-
-// A terminal of 100 columns that passes bytes as they are (no LF to CR LF), so what the
-// program wrote can be compared exactly.
-bool OpenTerminal(int& master, int& slave)
-{
-    winsize size{};
-    size.ws_col = 100;
-    size.ws_row = 24;
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0)
-        return false;
-    termios mode{};
-    ::tcgetattr(slave, &mode);
-    ::cfmakeraw(&mode);
-    ::tcsetattr(slave, TCSANOW, &mode);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    return true;
-}
-
-// In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void StartChild(const Launch& launch, int out, int err, std::vector<char*>& argv)
-{
-    ::setsid();
-    if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
-        ::_exit(126);
-    if (launch.asNobody
-        && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-        ::_exit(126);
-    ::execv(launch.program.c_str(), argv.data());
-    ::_exit(127);
-}
-
-RunResult RunLaunch(Launch launch)
-{
-    const fixtures::TempDir capture;
-    const std::string outPath = capture.File("stdout");
-    const std::string errPath = capture.File("stderr");
-    RunResult result;
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int err = -1, reader = -1;
-    if (launch.err == Sink::File) {
-        err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    } else if (launch.err == Sink::Pipe) {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) == 0) {
-            reader = ends[0];
-            err = ends[1];
-        }
-    } else if (OpenTerminal(reader, err) && launch.outOnTerminal) {
-        ::close(out);
-        out = ::dup(err);
-    }
-    if (out < 0 || err < 0)
-        return result;
-
-    std::vector<char*> argv{launch.program.data()};
-    for (std::string& arg : launch.args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        StartChild(launch, out, err, argv);
-    ::close(out);
-    ::close(err);
-    if (reader >= 0) {
-        result.err = ReadAll(reader);
-        ::close(reader);
-    }
-    int wait = 0;
-    if (pid < 0 || ::waitpid(pid, &wait, 0) != pid)
-        return result;
-    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    if (!launch.outOnTerminal)
-        result.out = ReadText(outPath);
-    if (launch.err == Sink::File)
-        result.err = ReadText(errPath);
-    return result;
-}
-
-RunResult RunCli(std::vector<std::string> args)
-{
-    Launch launch;
-    launch.args = std::move(args);
-    return RunLaunch(launch);
+    if (run.argv.empty())
+        run.argv = {QUORVANE_CLI_PATH};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    return fixtures::RunProgram(run);
 }
 
 std::string WithLf(std::string text)
@@ -332,13 +217,14 @@ TEST_F(LibraryTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn)
     const std::string locked = m_dir.File("lib/b");
     ASSERT_EQ(0, ::chmod(locked.c_str(), 0));
 
-    Launch launch;
+    fixtures::ProgramRun asUser;
     if (::geteuid() == 0) {
         std::string why;
-        launch.asNobody = true;
-        launch.program = fixtures::CopyForNobody(QUORVANE_CLI_PATH, m_dir.Path(), why);
-        if (launch.program.empty())
+        asUser.asNobody = true;
+        const std::string program = fixtures::CopyForNobody(QUORVANE_CLI_PATH, m_dir.Path(), why);
+        if (program.empty())
             GTEST_SKIP() << "cannot run the program as an unprivileged user: " << why;
+        asUser.argv = {program};
     }
     const Bytes beforeBytes = fixtures::ReadFile(before);
     const std::string refused =
@@ -360,9 +246,7 @@ TEST_F(LibraryTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        launch.args = c.args;
-
-        const RunResult run = RunLaunch(launch);
+        const RunResult run = RunCli(c.args, asUser);
 
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
@@ -387,18 +271,17 @@ TEST_F(LibraryTest, ATerminalOnStandardErrorGetsAProgressLineAndASummary)
     const std::string lib = m_dir.File("lib");
     const RunResult plain = RunCli({lib});
 
-    Launch launch;
-    launch.args = {lib};
-    launch.err = Sink::Terminal;
-    const RunResult run = RunLaunch(launch);
+    fixtures::ProgramRun onTerminal;
+    onTerminal.err = Stream::Terminal;
+    const RunResult run = RunCli({lib}, onTerminal);
 
     EXPECT_EQ(run.out, plain.out);
     EXPECT_EQ(run.status, 0);
     std::smatch progress;
-    ASSERT_TRUE(std::regex_search(run.err, progress, kProgressLine)) << run.err;
+    ASSERT_TRUE(std::regex_search(run.terminal, progress, kProgressLine)) << run.terminal;
     EXPECT_EQ(progress.position(), 0) << "the line is shown from the start";
     const std::string rest =
-        std::regex_replace(std::regex_replace(run.err, kProgressLine, ""), kClearedLine, "");
+        std::regex_replace(std::regex_replace(run.terminal, kProgressLine, ""), kClearedLine, "");
     std::smatch summary;
     ASSERT_TRUE(std::regex_match(rest, summary, kSummary)) << rest;
     EXPECT_EQ(summary[1], "3");
@@ -419,15 +302,14 @@ TEST_F(LibraryTest, ReportsOnTheSameTerminalAreNotMixedWithTheLine)
     const std::string lib = m_dir.File("lib");
     const RunResult plain = RunCli({"-j", "4", lib, missing});
 
-    Launch launch;
-    launch.args = {"-j", "4", lib, missing};
-    launch.err = Sink::Terminal;
-    launch.outOnTerminal = true;
-    const RunResult run = RunLaunch(launch);
+    fixtures::ProgramRun onTerminal;
+    onTerminal.out = Stream::Terminal;
+    onTerminal.err = Stream::Terminal;
+    const RunResult run = RunCli({"-j", "4", lib, missing}, onTerminal);
 
     EXPECT_EQ(run.status, 1);
     const std::string rest =
-        std::regex_replace(std::regex_replace(run.err, kProgressLine, ""), kClearedLine, "");
+        std::regex_replace(std::regex_replace(run.terminal, kProgressLine, ""), kClearedLine, "");
     const std::string shown = plain.out + plain.err;  // the error line comes last here
     ASSERT_GE(rest.size(), shown.size());
     EXPECT_EQ(rest.substr(0, shown.size()), shown);
@@ -442,13 +324,12 @@ TEST_F(LibraryTest, APipeOrAFileGetsNoProgressAndNoSummary)
 {
     Write("lib/1.mp3", Frames(1000));
     const std::string missing = m_dir.File("missing.mp3");
-    for (const Sink sink : {Sink::Pipe, Sink::File}) {
-        SCOPED_TRACE(sink == Sink::Pipe ? "pipe" : "file");
-        Launch launch;
-        launch.args = {m_dir.File("lib"), missing};
-        launch.err = sink;
+    for (const Stream stream : {Stream::Pipe, Stream::Caught}) {
+        SCOPED_TRACE(stream == Stream::Pipe ? "pipe" : "file");
+        fixtures::ProgramRun toStream;
+        toStream.err = stream;
 
-        const RunResult run = RunLaunch(launch);
+        const RunResult run = RunCli({m_dir.File("lib"), missing}, toStream);
 
         EXPECT_EQ(run.err, "Error reading MP3 information from file '" + missing + "'.\n");
         EXPECT_EQ(run.out, ShownUntagged(m_dir.File("lib/1.mp3")));

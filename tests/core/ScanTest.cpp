@@ -471,52 +471,6 @@ TEST(Analyze, ThePosixFileSystemGivesTheSameResultAsTheFake)
 
 namespace {
 
-// Passes every call on to another handle except View, which it leaves to the
-// interface's default: the walk then reads every header it looks at.
-class ReadOnlyHandle final : public AudioFileHandle {
-public:
-    explicit ReadOnlyHandle(std::unique_ptr<AudioFileHandle> inner)
-        : m_inner(std::move(inner))
-    {
-    }
-    bool SeekRelative(FileOffset d) override { return m_inner->SeekRelative(d); }
-    bool SeekFromEnd(FileOffset d) override { return m_inner->SeekFromEnd(d); }
-    bool Read(void* buffer, std::size_t size, std::size_t& got) override
-    {
-        return m_inner->Read(buffer, size, got);
-    }
-    bool Write(const void* buffer, std::size_t size, std::size_t& written) override
-    {
-        return m_inner->Write(buffer, size, written);
-    }
-    bool SetEndOfFile() override { return m_inner->SetEndOfFile(); }
-    FileOffset Position() const override { return m_inner->Position(); }
-    bool Close() override { return m_inner->Close(); }
-
-private:
-    std::unique_ptr<AudioFileHandle> m_inner;
-};
-
-class ReadOnlyFileSystem final : public AudioFileSystem {
-public:
-    explicit ReadOnlyFileSystem(AudioFileSystem& inner)
-        : m_inner(inner)
-    {
-    }
-    std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) override
-    {
-        auto handle = m_inner.OpenForAnalysis(path);
-        return handle ? std::make_unique<ReadOnlyHandle>(std::move(handle)) : nullptr;
-    }
-    std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string&) override
-    {
-        return nullptr;
-    }
-
-private:
-    AudioFileSystem& m_inner;
-};
-
 // Frames of every bitrate, with and without padding, and now and then a free-format or
 // bad-bitrate header, which resumes the walk right behind it.
 void AppendMixedFrames(Bytes& bytes, int count)
@@ -587,7 +541,8 @@ TEST(Analyze, HeadersAtEveryPlaceAgainstTheReadBufferGiveTheSameResult)
     ASSERT_GT(stream.size(), 2 * ReadBuffer::kSize);
     TempDir dir;
     NativeFileSystem native;
-    ReadOnlyFileSystem readOnly(native);
+    // Views made of reads and seeks back, as a handle that holds nothing gives them.
+    fixtures::RecordingFileSystem readOnly(native);
     std::uint32_t previousFrames = 0;
     for (std::size_t shift = 0; shift <= 420; ++shift) {
         SCOPED_TRACE(shift);

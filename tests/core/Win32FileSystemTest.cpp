@@ -17,7 +17,7 @@
 #include <windows.h>
 
 #include "Fixtures.h"
-#include "Win32FileSystem.h"
+#include "NativeFileSystem.h"
 
 using namespace fixtures;
 
@@ -25,7 +25,7 @@ namespace {
 
 enum class Open { Analysis, TagWriting };
 
-std::unique_ptr<AudioFileHandle> OpenAs(Win32FileSystem& files, Open mode, const std::string& path)
+std::unique_ptr<AudioFileHandle> OpenAs(NativeFileSystem& files, Open mode, const std::string& path)
 {
     return mode == Open::Analysis ? files.OpenForAnalysis(path) : files.OpenForTagWriting(path);
 }
@@ -101,7 +101,7 @@ TEST(Win32FileSystem, WindowsShareModeDecidesWhoMayOpenAlongside)
     };
     TempDir dir;
     const std::string path = dir.Write("a.mp3", MakeFrames({}, 3));
-    Win32FileSystem files;
+    NativeFileSystem files;
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(Name(c.first)) + " then " + Name(c.second));
         auto first = OpenAs(files, c.first, path);
@@ -132,7 +132,7 @@ TEST(Win32FileSystem, WindowsShareModeBindsOtherProgramsToo)
     };
     TempDir dir;
     const std::string path = dir.Write("a.mp3", MakeFrames({}, 3));
-    Win32FileSystem files;
+    NativeFileSystem files;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         ForeignHandle other(path, c.access, c.share);
@@ -147,7 +147,7 @@ TEST(Win32FileSystem, WindowsDevicesPipesAndDirectoriesAreRefusedByBothOpens)
     TempDir dir;
     const std::string pipe = UniquePipeName();
     const std::vector<std::string> paths = {"CON", "NUL", pipe, dir.Path(), dir.Path() + "\\"};
-    Win32FileSystem files;
+    NativeFileSystem files;
     for (const std::string& path : paths) {
         for (const Open mode : {Open::Analysis, Open::TagWriting}) {
             SCOPED_TRACE(path + ", " + Name(mode));
@@ -166,7 +166,7 @@ TEST(Win32FileSystem, WindowsANamedPipeIsNotConnectedTo)
     const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX,
                                              PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    Win32FileSystem files;
+    NativeFileSystem files;
     for (const Open mode : {Open::Analysis, Open::TagWriting}) {
         SCOPED_TRACE(Name(mode));
         EXPECT_EQ(OpenAs(files, mode, pipe), nullptr);
@@ -199,7 +199,7 @@ TEST(Win32FileSystem, WindowsPathsAreAnsiCodePageBytes)
 {
     TempDir dir;
     const std::string path = dir.Path() + "\\caf\xE9 \xA9.mp3";  // "café ©.mp3" in 1252
-    Win32FileSystem files;
+    NativeFileSystem files;
     {
         auto writer = files.OpenForTagWriting(path);
         ASSERT_NE(writer, nullptr);

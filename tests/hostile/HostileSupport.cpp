@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "InfoReport.h"
+#include "MpegAudioFile.h"
+
 namespace hostile {
 namespace fs = std::filesystem;
 
@@ -83,39 +86,33 @@ Bytes AfterSave(const Bytes& before)
     return after;
 }
 
+// The report of a file of `frames` default frames (MPEG 1 Layer III, 128 kbit/s,
+// 44100 Hz, joint stereo, original; 417 bytes, 0.0260625 s each), built by the report
+// module from the record such a file gives.
 std::string ExpectedReport(const std::string& path, std::uint32_t frames, bool tag)
 {
-    // Each default frame is 417 bytes at 128 kbit/s: 0.0260625 s.
-    double seconds = 0.0;
-    for (std::uint32_t i = 0; i < frames; ++i)
-        seconds += 417 * 8.0 / 128000;
-    const int whole = static_cast<int>(seconds);
-    const std::string mmss = std::to_string(whole / 60) + ":" + (whole % 60 < 10 ? "0" : "")
-        + std::to_string(whole % 60);
-    const bool data = frames > 0;
-
-    std::string r;
-    r += "File: " + path + "\r\n";
-    r += std::string("Validity: ") + (data ? "Data is okay. " : "")
-        + (tag ? "ID3v1 tag is okay. " : "") + "\r\n";
-    r += "\r\n";
-    r += "--- MP3 Frame information ---\r\n";
-    r += "# of frames: " + std::to_string(frames) + "\r\n";
-    r += "Length: " + mmss + " seconds\r\n";
-    r += std::string("MPEG Type: ") + (data ? "MPEG 1 Layer 3" : "N/A Layer 0") + "\r\n";
-    r += "CRC: No\r\n";
-    r += std::string("Bitrate: ") + (data ? "128" : "0") + " kbps\r\n";
-    r += std::string("Sample Rate: ") + (data ? "44100" : "0") + "\r\n";
-    r += std::string("Channel Mode: ") + (data ? "Joint Stereo" : "Stereo") + "\r\n";
-    r += "Emphasis: N/A\r\n";
-    r += "Copyrighted: No\r\n";
-    r += std::string("Original: ") + (data ? "Yes" : "No") + "\r\n";
-    return r;
+    CMpegAudioFile record("");
+    record.m_strFileName = path;
+    record.m_nValidity = (frames > 0 ? VALID_DATA : 0) | (tag ? VALID_TAG : 0);
+    if (frames > 0) {
+        double seconds = 0.0;
+        for (std::uint32_t i = 0; i < frames; ++i)
+            seconds += 417 * 8.0 / 128000;
+        record.m_nFrames = frames;
+        record.m_nLength = static_cast<std::int32_t>(seconds);
+        record.m_nVersion = MPEG_1;
+        record.m_nLayer = 3;
+        record.m_nBitrate = 128;
+        record.m_nSampleRate = 44100;
+        record.m_nChannelMode = CHANNEL_JOINT_STEREO;
+        record.m_bOriginal = 1;
+    }
+    return BuildInfoReport(record, true, path);
 }
 
 std::string ErrorReport(const std::string& path)
 {
-    return "Error reading MP3 information from file '" + path + "'.\r\n";
+    return BuildInfoReport(CMpegAudioFile(""), false, path);
 }
 
 }  // namespace hostile

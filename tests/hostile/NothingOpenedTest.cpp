@@ -17,7 +17,7 @@
 #include "Fixtures.h"
 #include "HostileSupport.h"
 #include "MpegAudioFile.h"
-#include "PosixFileSystem.h"
+#include "NativeFileSystem.h"
 #include "Processes.h"
 
 namespace hostile {
@@ -49,7 +49,7 @@ const Operation kOperations[] = {
     {"a removal", [](const std::string& path) { return CMpegAudioFile().WriteTag(path, true); }},
     {"an edit of an existing file",
      [](const std::string& path) {
-         PosixFileSystem files;
+         NativeFileSystem files;
          TagWriteOptions existingOnly;
          existingOnly.createMissing = false;
          const bool written = RecordToSave().WriteTag(path, false, files, existingOnly);

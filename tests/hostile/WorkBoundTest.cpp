@@ -10,7 +10,7 @@
 #include "Fixtures.h"
 #include "MemoryFileSystem.h"
 #include "MpegAudioFile.h"
-#include "PosixFileSystem.h"
+#include "NativeFileSystem.h"
 #include "RecordingFileSystem.h"
 
 namespace hostile {
@@ -97,7 +97,7 @@ TEST(WorkBound, EachPositionAtMostOnceOnDisk)
     const fixtures::TempDir dir;
     for (const BoundCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        PosixFileSystem files;
+        NativeFileSystem files;
         CheckBound(files, dir.Write("file.mp3", c.bytes), c);
     }
 }

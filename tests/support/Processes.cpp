@@ -43,6 +43,7 @@ void PlaceStream(int from, int to)
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
+    PlaceStream(setup.in, STDIN_FILENO);
     PlaceStream(setup.out, STDOUT_FILENO);
     PlaceStream(setup.err, STDERR_FILENO);
     if (setup.limitFileSize) {

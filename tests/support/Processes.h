@@ -18,7 +18,8 @@ constexpr int kClosedStream = -2;   // closed in the child
 
 struct ChildSetup {
     std::vector<std::string> argv;  // argv[0] is the program's path
-    int out = kInheritStream;       // a descriptor the child gets as standard output
+    int in = kInheritStream;        // a descriptor the child gets as standard input
+    int out = kInheritStream;       // ... as standard output
     int err = kInheritStream;       // ... as standard error
     bool limitFileSize = false;
     rlim_t fileSizeLimit = 0;              // RLIMIT_FSIZE in bytes, when limited

@@ -1,0 +1,45 @@
+#pragma once
+// Running the real programs in a test, the one way every test does it: the arguments as
+// given (no shell in between), standard input from the test, standard output and error
+// caught in files, pipes or a real terminal, extra environment, and on POSIX the
+// unprivileged user and a file-size limit. Then the exit status and what was caught.
+
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// Where a standard stream of the program goes.
+enum class Stream {
+    Caught,    // a file, read back when the program has ended
+    Pipe,      // a pipe, read to its end while the program runs (POSIX)
+    Terminal,  // a terminal of 100 columns that passes bytes as they are (POSIX); standard
+               // output and error given it share one
+    Closed,    // closed in the program (POSIX)
+    ToFile,    // a file of the test's choosing, such as /dev/full, not read back (POSIX)
+};
+
+struct ProgramRun {
+    std::vector<std::string> argv;  // argv[0] is the program's path
+    std::string input;              // its standard input (empty: nothing to read)
+    Stream out = Stream::Caught;
+    Stream err = Stream::Caught;
+    std::string outFile, errFile;          // with Stream::ToFile
+    std::vector<std::string> environment;  // extra NAME=value entries (POSIX)
+    bool asNobody = false;                 // as the unprivileged user 65534 (POSIX, root only)
+    bool limitFileSize = false;            // with RLIMIT_FSIZE at fileSizeLimit (POSIX)
+    unsigned long long fileSizeLimit = 0;
+};
+
+struct ProgramResult {
+    std::string out;       // what standard output received, when caught or a pipe
+    std::string err;       // likewise for standard error
+    std::string terminal;  // what the terminal showed, when either went to one
+    int status = -1;       // the exit status, 128 + the signal that ended it, -1: never ran
+};
+
+// Runs the program and waits for it. On Windows the program writes "\r\n" for each line
+// end; what is caught there comes back with "\n", as the checks are written.
+ProgramResult RunProgram(ProgramRun run);
+
+}  // namespace fixtures
