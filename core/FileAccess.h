@@ -23,8 +23,27 @@ enum class FileError {
     ReadOnly,  // the file system is mounted read-only
     TooLarge,  // beyond a file-size limit or the largest file the system holds
     NameTooLong,
-    Changed,  // the path named another file by the time it was opened
-    Other,    // an I/O error or anything else
+    Changed,     // the path named another file by the time it was opened
+    SystemFile,  // a file the system makes up (/proc, /sys and the like), not one stored
+    Other,       // an I/O error or anything else
+};
+
+// What tells two names of one file from two files: the device and the file's number on
+// it (st_dev and st_ino on POSIX, the volume's serial number and the file index on
+// Windows).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+
+    friend bool operator==(const FileIdentity& a, const FileIdentity& b)
+    {
+        return a.device == b.device && a.file == b.file;
+    }
+    friend bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
+    friend bool operator<(const FileIdentity& a, const FileIdentity& b)
+    {
+        return a.device != b.device ? a.device < b.device : a.file < b.file;
+    }
 };
 
 // An open file. Closing happens in Close() or, at the latest, in the destructor, so a
@@ -78,6 +97,14 @@ public:
     // The current position, for restoring after a failed write.
     virtual FileOffset Position() const = 0;
 
+    // The open file's identity; false where the file system cannot tell, as this
+    // default does.
+    virtual bool Identify(FileIdentity& identity) const
+    {
+        static_cast<void>(identity);
+        return false;
+    }
+
     // Releases the file. Further calls do nothing and return true.
     [[nodiscard]] virtual bool Close() = 0;
 };
@@ -90,7 +117,8 @@ public:
     // Refuses (nullptr) a missing file, anything that is not a regular file (directory,
     // FIFO, socket, device), a file it may not read, and one a writer holds. What is not
     // a regular file is refused by its name before anything is opened: some devices act
-    // on being opened.
+    // on being opened. Files the system makes up (/proc, /sys) are refused by both opens:
+    // some never end or block a reader, and writing one changes the system, not a file.
     virtual std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) = 0;
 
     // Opens a regular file for reading and writing with nobody else sharing it, creating

@@ -152,8 +152,11 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
 }
 
 bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem& files,
-                              const TagWriteOptions& options)
+                              const TagWriteOptions& options, TagWriteReport* report)
 {
+    TagWriteReport noted;
+    TagWriteReport& r = report != nullptr ? *report : noted;
+    r = TagWriteReport{};
     if (fileName == "")
         fileName = m_strFileName;
     const std::unique_ptr<AudioFileHandle> file = options.createMissing
@@ -161,6 +164,13 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
         : files.OpenExistingForTagWriting(fileName);
     if (!file)
         return false;
+    FileIdentity identity;
+    if (options.expected != nullptr
+        && (!file->Identify(identity) || identity != *options.expected)) {
+        r.refusal = FileError::Changed;
+        static_cast<void>(file->Close());  // nothing was written to it
+        return false;
+    }
 
     // Find where the tag goes: over the existing one, else at the end. The old bytes
     // are kept so that a write failing part way can put them back, and so that the
@@ -170,18 +180,26 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
     if (found == EndTag::Unreadable)
         return false;
     const bool replacing = found == EndTag::Found;
-    if (!(replacing ? file->SeekFromEnd(-static_cast<FileOffset>(kTagSize)) : file->SeekFromEnd(0)))
+    if (!file->SeekFromEnd(0))
+        return false;
+    r.sizeBefore = file->Position();
+    r.hadTag = replacing;
+    if (replacing)
+        r.before = oldTag;
+    if (replacing && !file->SeekFromEnd(-static_cast<FileOffset>(kTagSize)))
         return false;
     const FileOffset tagStart = file->Position();
 
     if (remove) {
-        // Without a tag this truncates at the end, which changes nothing.
+        if (!replacing)
+            return file->Close();  // nothing to remove: the file is not touched
         const bool cut = file->SetEndOfFile();
         return file->Close() && cut;
     }
 
     TagBytes tag = replacing ? oldTag : EmptyTag();
     WriteFields(tag, GetTagValues(), options.fields);
+    r.written = tag;
 
     std::size_t written = 0;
     if (file->Write(tag.data(), tag.size(), written) && written == tag.size())

@@ -376,12 +376,19 @@ bool CMpegAudioFile::Analyze(std::string fileName)
 
 bool CMpegAudioFile::Analyze(std::string fileName, AudioFileSystem& files)
 {
+    StreamTotals totals;
+    return Analyze(std::move(fileName), files, totals);
+}
+
+bool CMpegAudioFile::Analyze(std::string fileName, AudioFileSystem& files, StreamTotals& totals)
+{
     Reset();
+    totals = StreamTotals{};
     const std::unique_ptr<AudioFileHandle> file = files.OpenForAnalysis(fileName);
     if (!file)
         return false;
 
-    ScanFrames(*file);
+    totals = ScanFrames(*file);
     ReadTag(*file);
     m_strFileName = std::move(fileName);
     // What was read stands whatever closing a file opened for reading says.
@@ -389,7 +396,7 @@ bool CMpegAudioFile::Analyze(std::string fileName, AudioFileSystem& files)
     return true;
 }
 
-void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
+StreamTotals CMpegAudioFile::ScanFrames(AudioFileHandle& file)
 {
     using namespace frame_header;
 
@@ -430,4 +437,5 @@ void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
         m_bOriginal = OriginalBit(totals.lastHeader);
         m_nEmphasis = DecodeEmphasis(totals.lastHeader);
     }
+    return StreamTotals{totals.frames, totals.duration};
 }

@@ -9,6 +9,7 @@
 #include "FileAccess.h"
 #include "FrameHeader.h"
 #include "Genres.h"
+#include "Id3v1Tag.h"
 #include "TagFields.h"
 
 constexpr std::int32_t VALID_TAG = 1;   // an ID3v1 tag was found
@@ -19,6 +20,26 @@ constexpr std::int32_t VALID_DATA = 2;  // at least one frame was counted
 struct TagWriteOptions {
     bool createMissing = true;         // false: only a file that exists at the open
     std::uint32_t fields = FIELD_ALL;  // the fields written
+    // Only the file of this identity: where the name leads to another one by now (swapped
+    // since the caller checked it), the write is refused as Changed and writes nothing.
+    const FileIdentity* expected = nullptr;
+};
+
+// What a write found and did, for a caller that reports or logs it.
+struct TagWriteReport {
+    FileError refusal = FileError::None;  // why the write refused, where the file system
+                                          // did not say (the identity, above)
+    FileOffset sizeBefore = 0;            // the file's size when it was opened
+    bool hadTag = false;
+    TagBytes before{};   // the tag it found, when it had one
+    TagBytes written{};  // the tag it wrote (not for a removal)
+};
+
+// What a walk adds up beyond what the record holds: the frames counted in 64 bits and the
+// play length before it is cut to whole seconds, for a caller that adds many files up.
+struct StreamTotals {
+    std::int64_t frames = 0;
+    double seconds = 0.0;
 };
 
 class CMpegAudioFile {
@@ -32,6 +53,7 @@ public:
     // opened, whether or not anything was found in it; false leaves the record reset.
     [[nodiscard]] bool Analyze(std::string fileName);
     [[nodiscard]] bool Analyze(std::string fileName, AudioFileSystem& files);
+    [[nodiscard]] bool Analyze(std::string fileName, AudioFileSystem& files, StreamTotals& totals);
 
     // Writes the record's tag fields as the file's ID3v1 tag (replacing one that is
     // there, else appending), or with `remove` cuts the tag off. An empty name means
@@ -41,11 +63,12 @@ public:
     // With `options.fields` only those fields' bytes change: the others keep what the
     // file holds at the moment of the write, read under the write's exclusive open, so
     // two edits of different fields never undo each other. A comment takes 28 bytes
-    // where the track (given, or else the file's) is not 0, else 30.
+    // where the track (given, or else the file's) is not 0, else 30. A removal from a
+    // file without a tag does not touch the file.
     [[nodiscard]] bool WriteTag(std::string fileName, bool remove);
     [[nodiscard]] bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files);
     [[nodiscard]] bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files,
-                                const TagWriteOptions& options);
+                                const TagWriteOptions& options, TagWriteReport* report = nullptr);
 
     // Searches from the current position (after skipping `skip` bytes when positive)
     // for the frame sync, trying at most the start and the 10000 positions after it.
@@ -96,6 +119,6 @@ public:
     std::int32_t m_bOriginal;
 
 private:
-    void ScanFrames(AudioFileHandle& file);
+    StreamTotals ScanFrames(AudioFileHandle& file);
     void ReadTag(AudioFileHandle& file);
 };

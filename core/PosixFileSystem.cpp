@@ -3,9 +3,14 @@
 #include <cerrno>
 #include <utility>
 
+#include <climits>
+#include <string>
+
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "ReadBuffer.h"
@@ -73,6 +78,12 @@ public:
         m_fd = -1;
         return fd;
     }
+    void Reset(int fd)
+    {
+        static_cast<void>(Close());
+        m_fd = fd;
+    }
+    // AT_FDCWD, which stands for the current folder, is negative: nothing to close.
     bool Close()
     {
         if (m_fd < 0)
@@ -133,6 +144,16 @@ public:
 
     bool Close() override { return m_fd.Close() || FailedWithErrno(m_lastError); }
 
+    bool Identify(FileIdentity& identity) const override
+    {
+        struct stat st {};
+        if (::fstat(m_fd.Get(), &st) != 0)
+            return false;
+        identity.device = static_cast<std::uint64_t>(st.st_dev);
+        identity.file = static_cast<std::uint64_t>(st.st_ino);
+        return true;
+    }
+
 private:
     bool FileSize(FileOffset& size) const
     {
@@ -160,18 +181,103 @@ private:
 
 enum class Missing { Refuse, Create };
 
+// File systems whose files the kernel makes up as they are read: a "file" there may never
+// end (trace_pipe), block its reader (kmsg), or, written, change the running system.
+// stat calls many of them regular files, so they are told by the file system's type.
+// clang-format off
+constexpr unsigned long kSystemFileSystems[] = {
+    PROC_SUPER_MAGIC, SYSFS_MAGIC,       DEBUGFS_MAGIC,       TRACEFS_MAGIC,
+    SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEVPTS_SUPER_MAGIC,
+    BPF_FS_MAGIC,     PSTOREFS_MAGIC,    EFIVARFS_MAGIC,      SELINUX_MAGIC,
+    SMACK_MAGIC,      BINFMTFS_MAGIC,    NSFS_MAGIC,          0x62656570 /* configfs */,
+    0x65735543 /* fusectl */, 0x19800202 /* mqueue */, 0x7655821 /* resctrl */,
+};
+// clang-format on
+
+bool IsOnSystemFileSystem(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;  // the opens' other checks still stand
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    for (const unsigned long system : kSystemFileSystems) {
+        if (type == system)
+            return true;
+    }
+    return false;
+}
+
+// Where a name lies: the folder to resolve it in and the name to resolve there. A path
+// the system takes whole has AT_FDCWD and itself. A longer one (PATH_MAX and beyond, as
+// a deep folder walk makes them) is reached a piece at a time: the folders of its
+// beginning are opened in pieces shorter than PATH_MAX, each resolved as the whole path
+// would be, and the last name is taken in the folder so reached.
+struct PathPlace {
+    Descriptor folder{AT_FDCWD};
+    std::string name;
+};
+
+bool PlacePath(const std::string& path, PathPlace& place)
+{
+    if (path.size() < PATH_MAX) {
+        place.name = path;
+        return true;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 >= path.size()) {
+        errno = ENAMETOOLONG;  // no folder to reach it in, or no name at its end
+        return false;
+    }
+    // An absolute path starts in the root folder, a relative one in the current one.
+    std::size_t from = 0;
+    if (path[0] == '/') {
+        place.folder.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!place.folder.IsOpen())
+            return false;
+        from = 1;
+    }
+    while (from < slash) {
+        // The longest piece up to a slash that the system takes whole.
+        std::size_t end = slash;
+        if (end - from >= PATH_MAX - 1) {
+            end = path.rfind('/', from + PATH_MAX - 2);
+            if (end == std::string::npos || end < from) {
+                errno = ENAMETOOLONG;  // one name longer than any the system holds
+                return false;
+            }
+        }
+        if (end > from) {  // "//" is an empty piece: the same folder
+            const std::string piece = path.substr(from, end - from);
+            const int next =
+                ::openat(place.folder.Get(), piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (next < 0)
+                return false;
+            place.folder.Reset(next);
+        }
+        from = end + 1;
+    }
+    place.name = path.substr(slash + 1);
+    return true;
+}
+
 // Refuses by name what is not a regular file, before anything is opened: opening a
 // device can act on it (a watchdog, a tape drive), and the dialog analyses the typed
 // path at every keystroke. Then opens without blocking (a FIFO put there meanwhile would
 // wait for a writer) and checks the open descriptor once more: it must be a regular
 // file, and the one the name showed, since a name can change between a check and an
-// open. Takes the lock without waiting, then turns blocking back on.
+// open, and on a file system that stores files. Takes the lock without waiting, then
+// turns blocking back on.
 std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, int accessFlags,
                                                  int lockKind, Missing missing,
                                                  const ErrorSlot& lastError)
 {
+    PathPlace place;
+    if (!PlacePath(path, place)) {
+        FailedWithErrno(lastError);
+        return nullptr;
+    }
     struct stat byName {};
-    const bool exists = ::stat(path.c_str(), &byName) == 0;
+    const bool exists = ::fstatat(place.folder.Get(), place.name.c_str(), &byName, 0) == 0;
     if (!exists && !(errno == ENOENT && missing == Missing::Create)) {
         FailedWithErrno(lastError);
         return nullptr;
@@ -182,8 +288,8 @@ std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, int ac
     }
 
     const int create = missing == Missing::Create ? O_CREAT : 0;
-    Descriptor fd(
-        ::open(path.c_str(), accessFlags | create | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    Descriptor fd(::openat(place.folder.Get(), place.name.c_str(),
+                           accessFlags | create | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!fd.IsOpen()) {
         FailedWithErrno(lastError);
         return nullptr;
@@ -200,6 +306,10 @@ std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, int ac
     }
     if (exists && (opened.st_dev != byName.st_dev || opened.st_ino != byName.st_ino)) {
         Failed(lastError, FileError::Changed);
+        return nullptr;
+    }
+    if (IsOnSystemFileSystem(fd.Get())) {
+        Failed(lastError, FileError::SystemFile);
         return nullptr;
     }
     if (::flock(fd.Get(), lockKind | LOCK_NB) != 0) {

@@ -145,6 +145,16 @@ public:
 
     bool Close() override { return m_handle.Close() || FailedWithLastError(m_lastError); }
 
+    bool Identify(FileIdentity& identity) const override
+    {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(m_handle.Get(), &info))
+            return false;
+        identity.device = info.dwVolumeSerialNumber;
+        identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        return true;
+    }
+
 private:
     bool MoveSystemPointer(FileOffset to)
     {
