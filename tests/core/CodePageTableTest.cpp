@@ -428,6 +428,7 @@ TEST(CodePageTable, EveryOtherCodePointIsRefused)
         SCOPED_TRACE(codepage::Number(copy.page));
         const std::vector<char32_t> held = SortedCharactersOf(copy);
         int wrong = 0;
+        std::string bytes;
         for (char32_t c = 0; c <= 0x10FFFF; ++c) {
             std::size_t expected = 0;
             if (std::binary_search(held.begin(), held.end(), c)) {
@@ -439,7 +440,7 @@ TEST(CodePageTable, EveryOtherCodePointIsRefused)
                 expected = row != glibcEnd && row->composed == c ? 2 : 0;
             }
             unsigned char byte = 0;
-            std::string bytes;
+            bytes.clear();
             const bool oneByte = codepage::FromCodePoint(copy.page, c, byte);
             const bool taken = codepage::AppendBytes(copy.page, c, bytes);
             if ((oneByte != (expected == 1) || taken != (expected != 0) || bytes.size() != expected)
