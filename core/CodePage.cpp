@@ -99,7 +99,8 @@ void ToUtf8(Page page, std::string_view bytes, std::string& utf8)
 {
     const detail::PageTable& table = TableOf(page);
     utf8.clear();
-    utf8.reserve(bytes.size());
+    // At most three bytes of UTF-8 each: every character of the tables is below U+10000.
+    utf8.reserve(3 * bytes.size());
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
         if (byte < kFirstHighByte)
