@@ -256,10 +256,11 @@ constexpr ByCodePoint SortedByCodePoint(const HighHalf& characters)
 }
 
 // Every byte has its own character, and none of them is ASCII (which bytes 0x00 to 0x7F
-// already stand for): the way back is then unique.
+// already stand for): the way back is then unique. All are below U+10000, three bytes of
+// UTF-8 at most (ToUtf8 reserves for that).
 constexpr bool EachByteHasItsOwnCharacter(const ByCodePoint& sorted)
 {
-    if (sorted[0].codePoint < kFirstHighByte)
+    if (sorted[0].codePoint < kFirstHighByte || sorted[kHighBytes - 1].codePoint > 0xFFFF)
         return false;
     for (std::size_t i = 1; i < kHighBytes; ++i) {
         if (sorted[i - 1].codePoint >= sorted[i].codePoint)
