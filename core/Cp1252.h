@@ -3,6 +3,9 @@
 // the 256 byte values a character of its own: the five bytes the code page leaves
 // unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 controls of the same
 // number. So any tag read from a file goes to text and back to the same bytes.
+//
+// The page of codepage::Page::Windows1252 (CodePage.h), for the callers that know no
+// other page.
 
 #include <string>
 #include <string_view>
