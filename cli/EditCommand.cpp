@@ -1,23 +1,55 @@
 #include "EditCommand.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "AudioProbe.h"
 #include "Cp1252.h"
 #include "Id3v1Tag.h"
 #include "Messages.h"
 #include "MpegAudioFile.h"
 #include "NativeFileSystem.h"
+#include "ParallelRun.h"
 #include "TagEdit.h"
+#include "Terminal.h"
 
 namespace {
 
-// What the check of one file found, and what its write is to do.
-struct EditPlan {
-    std::string path;
-    TagBytes before{};  // the tag the check read, or an empty one where there was none
-    bool hadTag = false;
-    std::vector<FieldCut> cuts;  // the fields the write cuts to their places
+// What the check of one file found.
+struct FileCheck {
+    enum class Outcome { Planned, Skipped, Refused };
+    Outcome outcome = Outcome::Refused;
+    std::string message;  // the refusal, or why the file is skipped
+    bool identified = false;
+    FileIdentity identity;
+    TagBytes before{};  // the tag the file holds, or an empty one where it has none
+    std::vector<FieldCut> cuts;
+};
+
+// What the write phase needs of a file the check passed: nothing the write does not read
+// again under its lock but the identity, which makes sure it writes the file checked.
+struct PlannedWrite {
+    std::size_t file = 0;  // its index among the files to write
+    bool identified = false;
+    FileIdentity identity;
+    std::vector<FieldCut> cuts;  // as the check foresaw them
+};
+
+struct WriteResult {
+    bool written = false;
+    std::string messages;  // lines for standard error
+};
+
+struct EditTotals {
+    std::size_t files = 0;
+    std::size_t written = 0;
+    std::size_t skipped = 0;
+    std::size_t failed = 0;
 };
 
 // Turns the field options into tag bytes; false after printing every bad value.
@@ -60,73 +92,198 @@ bool BuildEdit(const Options& options, TagEdit& edit)
     return good;
 }
 
-// Checks a path to be written and reads the tag it holds. Unlike the dialog, a path that
-// does not exist is refused: a mistyped name must not become a file.
-bool PlanEdit(const std::string& path, const TagEdit& edit, EditPlan& plan)
+std::string Quoted(const std::string& path)
 {
-    NativeFileSystem files;
+    return "'" + path + "'";
+}
+
+// Whether a file that cannot be opened for writing can be read and holds no MPEG audio.
+bool HoldsNoAudio(const std::string& path, NativeFileSystem& files)
+{
     const std::unique_ptr<AudioFileHandle> file = files.OpenForAnalysis(path);
+    return file && ProbeForMpegAudio(*file) == ProbeResult::NoAudio;
+}
+
+// Checks one file the way its write will meet it: opened for writing, as the write opens
+// it (so a read-only file, a read-only disk, a lock or a missing name is found now, before
+// anything is written), its start probed for MPEG audio, its tag read. Unlike the dialog,
+// a path that does not exist is refused: a mistyped name must not become a file. Runs on a
+// worker, with the worker's file system.
+FileCheck CheckFile(const FoundFile& found, const TagEdit& edit, const Options& options,
+                    NativeFileSystem& files)
+{
+    FileCheck check;
+    const std::unique_ptr<AudioFileHandle> file = files.OpenExistingForTagWriting(found.path);
     if (!file) {
-        PrintRefusal(RefusalOf(path, files.LastError(), "cannot be opened for reading"));
-        return false;
+        check.message = RefusalOf(found.path, files.LastError(), "cannot be opened for writing");
+        if (!found.named && HoldsNoAudio(found.path, files)) {
+            // A file of a folder that would be skipped anyway (a read-only cover) does not
+            // stop the edit of the others.
+            check.outcome = FileCheck::Outcome::Skipped;
+            check.message = Quoted(found.path) + ": skipped: holds no MPEG audio";
+        }
+        return check;
     }
-    plan.path = path;
-    const EndTag end = ReadEndTag(*file, plan.before);
-    // Closing a file opened for reading changes nothing that was read.
+    check.identified = file->Identify(check.identity);
+    if (found.identified && (!check.identified || check.identity != found.identity)) {
+        static_cast<void>(file->Close());  // nothing was written through it
+        check.message = RefusalOf(found.path, FileError::Changed, "cannot be opened for writing");
+        return check;
+    }
+    const ProbeResult probe = ProbeForMpegAudio(*file);
+    const EndTag end =
+        probe == ProbeResult::Unreadable ? EndTag::Unreadable : ReadEndTag(*file, check.before);
+    // Nothing was written through it: closing changes nothing that was read.
     static_cast<void>(file->Close());
     if (end == EndTag::Unreadable) {
-        PrintRefusal(RefusalOf(path, files.LastError(), "cannot be read"));
-        return false;
+        check.message = RefusalOf(found.path, files.LastError(), "cannot be read");
+        return check;
     }
-    plan.hadTag = end == EndTag::Found;
-    if (!plan.hadTag)
-        plan.before = EmptyTag();
-    plan.cuts = CutsOf(edit, plan.before);
+    if (probe == ProbeResult::NoAudio && !(found.named && options.allowNonAudio)) {
+        // In a folder, such a file (a cover, a playlist) was never meant; named, the user
+        // may have meant it, and says so with the option.
+        check.outcome = found.named ? FileCheck::Outcome::Refused : FileCheck::Outcome::Skipped;
+        check.message = found.named ? Quoted(found.path)
+                + ": holds no MPEG audio (--allow-non-audio writes to it all the same)"
+                                    : Quoted(found.path) + ": skipped: holds no MPEG audio";
+        return check;
+    }
+    if (end == EndTag::None)
+        check.before = EmptyTag();
+    check.cuts = CutsOf(edit, check.before);
+    check.outcome = FileCheck::Outcome::Planned;
+    return check;
+}
+
+std::string CutWarnings(const std::string& path, const std::vector<FieldCut>& cuts)
+{
+    std::string lines;
+    for (const FieldCut& cut : cuts) {
+        lines += WarningLine(Quoted(path) + ": the " + LayoutOf(cut.field).name + " is cut to "
+                             + std::to_string(cut.width) + " characters: \""
+                             + cp1252::ToUtf8(cut.kept) + "\"");
+    }
+    return lines;
+}
+
+bool SameCuts(const std::vector<FieldCut>& a, const std::vector<FieldCut>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].field != b[i].field || a[i].width != b[i].width || a[i].kept != b[i].kept)
+            return false;
+    }
     return true;
 }
 
-void WarnAboutCuts(const EditPlan& plan)
-{
-    for (const FieldCut& cut : plan.cuts) {
-        PrintWarning("'" + plan.path + "': the " + LayoutOf(cut.field).name + " is cut to "
-                     + std::to_string(cut.width) + " characters: \"" + cp1252::ToUtf8(cut.kept)
-                     + "\"");
-    }
-}
-
 // Writes the given fields, or removes the tag. The file must exist at this moment (a
-// name removed since the check is not made again), and the fields not given keep the
-// bytes the file holds now, read under the write's exclusive lock: an edit made by
-// another command meanwhile stays.
-bool WriteEdit(const EditPlan& plan, const TagEdit& edit)
+// name removed since the check is not made again) and be the file checked, and the
+// fields not given keep the bytes the file holds now, read under the write's exclusive
+// lock: an edit made by another command meanwhile stays. Runs on a worker.
+WriteResult WriteFile(const std::string& path, const PlannedWrite& plan, const TagEdit& edit,
+                      NativeFileSystem& files)
 {
-    NativeFileSystem files;
     CMpegAudioFile record("");
     record.SetTagValues(edit.values);
     TagWriteOptions options;
     options.createMissing = false;
     options.fields = edit.fields;
-    if (record.WriteTag(plan.path, edit.remove, files, options))
-        return true;
-    PrintRefusal(
-        RefusalOf(plan.path, files.LastError(),
-                  std::string("the tag could not be ") + (edit.remove ? "removed" : "written")));
-    return false;
+    options.expected = plan.identified ? &plan.identity : nullptr;
+    TagWriteReport report;
+    WriteResult result;
+    result.written = record.WriteTag(path, edit.remove, files, options, &report);
+    if (!result.written) {
+        const FileError cause =
+            report.refusal != FileError::None ? report.refusal : files.LastError();
+        result.messages = RefusalLine(RefusalOf(
+            path, cause,
+            std::string("the tag could not be ") + (edit.remove ? "removed" : "written")));
+        return result;
+    }
+    // The tag changed since the check (another program wrote it meanwhile): where that
+    // made the write cut other fields than foreseen, the warning says what it did.
+    const std::vector<FieldCut> cuts = CutsOf(edit, report.hadTag ? report.before : EmptyTag());
+    if (!SameCuts(cuts, plan.cuts))
+        result.messages = CutWarnings(path, cuts);
+    return result;
+}
+
+// The closing lines of an edit of several files, for a person at a terminal.
+std::string SummaryOf(const EditTotals& totals, double seconds)
+{
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    return std::string(kProgram) + ": " + std::to_string(totals.files) + " files, "
+        + std::to_string(totals.written) + " written, " + std::to_string(totals.skipped)
+        + " skipped, " + std::to_string(totals.failed) + " failed, " + time + "\n";
+}
+
+// Output lost to a closed pipe or a full disk must not cut a batch of writes short: the
+// broken pipe is not allowed to end the program, and each message that cannot be printed
+// is dropped; the run then ends with status 1.
+void KeepWritingWhenOutputFails()
+{
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 }
 
 }  // namespace
 
-ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bool walkComplete)
+ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bool walkComplete,
+                 std::size_t walkSkipped)
 {
+    KeepWritingWhenOutputFails();
+    const auto start = std::chrono::steady_clock::now();
     TagEdit edit;
-    bool good = BuildEdit(options, edit);
-    const ExitCode refusal = good ? ExitCode::Failure : ExitCode::Usage;
-    std::vector<EditPlan> plans(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-        good = PlanEdit(files[i].path, edit, plans[i]) && good;
-    if (!good || !walkComplete) {
+    const bool valuesGood = BuildEdit(options, edit);
+
+    // Each file once, by its identity: a file reached by several names (hard links, two
+    // links, a folder named twice) is written through the first.
+    EditTotals totals;
+    totals.files = files.size() + walkSkipped;
+    totals.skipped = walkSkipped;
+    std::vector<const FoundFile*> unique;
+    std::map<FileIdentity, const FoundFile*> seen;
+    for (const FoundFile& file : files) {
+        const auto first =
+            file.identified ? seen.emplace(file.identity, &file) : std::make_pair(seen.end(), true);
+        if (first.second) {
+            unique.push_back(&file);
+            continue;
+        }
+        ++totals.skipped;
+        PrintRefusal(Quoted(file.path) + ": skipped: the same file as "
+                     + Quoted(first.first->second->path));
+    }
+
+    // The check, file by file on the workers; what it says is printed in the files' order.
+    std::size_t refused = 0;
+    std::vector<PlannedWrite> plans;
+    OrderedRun<FileCheck, NativeFileSystem>(unique.size(), options.workers)
+        .Run(
+            [&](std::size_t i, NativeFileSystem& fileSystem) {
+                return CheckFile(*unique[i], edit, options, fileSystem);
+            },
+            [&](std::size_t i, const FileCheck& check) {
+                if (check.outcome == FileCheck::Outcome::Refused) {
+                    ++refused;
+                    std::cerr << RefusalLine(check.message);
+                    return;
+                }
+                if (check.outcome == FileCheck::Outcome::Skipped) {
+                    ++totals.skipped;
+                    std::cerr << RefusalLine(check.message);
+                    return;
+                }
+                std::cerr << CutWarnings(unique[i]->path, check.cuts);
+                plans.push_back({i, check.identified, check.identity, check.cuts});
+            },
+            [] {});
+    if (!valuesGood || refused > 0 || !walkComplete) {
         PrintRefusal("nothing was written");
-        return refusal;
+        return valuesGood ? ExitCode::Failure : ExitCode::Usage;
     }
 
     const std::int32_t track = edit.values.track;
@@ -135,11 +292,25 @@ ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bo
                      + std::to_string(StoredTrack(track)) + " (a tag holds 0 to "
                      + std::to_string(kTrackMax) + ")");
     }
-    ExitCode status = ExitCode::Success;
-    for (const EditPlan& plan : plans) {
-        WarnAboutCuts(plan);
-        if (!WriteEdit(plan, edit))
-            status = ExitCode::Failure;
+
+    // The writes, on the workers too; each file is written once, what they say comes in
+    // the files' order.
+    OrderedRun<WriteResult, NativeFileSystem>(plans.size(), options.workers)
+        .Run(
+            [&](std::size_t i, NativeFileSystem& fileSystem) {
+                return WriteFile(unique[plans[i].file]->path, plans[i], edit, fileSystem);
+            },
+            [&](std::size_t, const WriteResult& result) {
+                std::cerr << result.messages;
+                ++(result.written ? totals.written : totals.failed);
+            },
+            [] {});
+
+    if (IsTerminal(stderr) && totals.files > 1) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::cerr << SummaryOf(totals, seconds);
     }
-    return status;
+    const bool messagesShown = static_cast<bool>(std::cerr.flush());
+    return totals.failed == 0 && messagesShown ? ExitCode::Success : ExitCode::Failure;
 }

@@ -3,6 +3,7 @@
 // and every file is checked, and a plan is made per file of what its write will do;
 // only when all of it holds is anything written.
 
+#include <cstddef>
 #include <vector>
 
 #include "ExitCode.h"
@@ -10,5 +11,6 @@
 #include "Options.h"
 
 // `walkComplete` is false when a folder could not be walked whole: then nothing is
-// written.
-ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bool walkComplete);
+// written. `walkSkipped` counts the entries the walk left out (links out of their folder).
+ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bool walkComplete,
+                 std::size_t walkSkipped);

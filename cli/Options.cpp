@@ -72,6 +72,9 @@ void DefineOptions(CLI::App& app, Options& options)
                 ->type_name(FieldValueName(layout.field));
     }
     app.add_flag("--remove", options.remove, "Remove the ID3v1 tag");
+    app.add_flag("--allow-non-audio", options.allowNonAudio,
+                 "Write even into a FILE named here that holds no MPEG audio (files in folders "
+                 "that hold none are always skipped)");
     app.add_flag("--list-genres", options.listGenres, "Print the genre names with their numbers");
 }
 

@@ -25,7 +25,8 @@ struct Options {
     bool remove = false;
     bool listGenres = false;
     bool allFiles = false;
-    std::size_t workers = 0;  // set to the default by DefineOptions
+    bool allowNonAudio = false;  // write into a named file that holds no MPEG audio
+    std::size_t workers = 0;     // set to the default by DefineOptions
 
     // The field options as given: the text (UTF-8), the track and genre as typed.
     std::string given[kTagFieldCount];

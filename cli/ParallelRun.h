@@ -6,10 +6,12 @@
 // past the window waits too, so memory holds only the window's results however many items
 // there are, and one slow item holds up at most the window behind it.
 //
-// `work(i)` runs on a worker thread and must touch nothing that another item's work
-// touches; `deliver(i, result)` and `idle()` run on the calling thread, one at a time,
-// `deliver` in order of i. `idle` is called about every kIdleInterval while the next
-// result is not ready, and after each delivery.
+// `work(i, context)` runs on a worker thread and must touch nothing that another item's
+// work touches but the worker's own `context`, a Context each worker makes for itself and
+// keeps for the whole run (the file system with its read buffer: a worker opens all its
+// files through one). `deliver(i, result)` and `idle()` run on the calling thread, one at
+// a time, `deliver` in order of i. `idle` is called about every kIdleInterval while the
+// next result is not ready, and after each delivery.
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +27,7 @@
 // The number of workers when none is asked for: one a processor.
 std::size_t DefaultWorkerCount();
 
-template <class Result>
+template <class Result, class Context>
 class OrderedRun {
 public:
     // A result is a report of about a kilobyte, so the window costs each worker about half
@@ -84,8 +86,9 @@ private:
     template <class Work, class Deliver, class Idle>
     void RunHere(Work& work, Deliver& deliver, Idle& idle)
     {
+        Context context;
         for (std::size_t i = 0; i < m_count; ++i) {
-            Result result = work(i);
+            Result result = work(i, context);
             deliver(i, result);
             idle();
         }
@@ -94,6 +97,7 @@ private:
     template <class Work>
     void WorkerLoop(Work& work)
     {
+        Context context;
         for (;;) {
             std::size_t i = 0;
             {
@@ -105,7 +109,7 @@ private:
                     return;
                 i = m_claimed++;
             }
-            Result result = work(i);
+            Result result = work(i, context);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_slots[i % m_slots.size()] = std::move(result);
             if (i == m_delivered)

@@ -1,5 +1,6 @@
 #include "Progress.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -51,6 +52,12 @@ std::string TimeLeft(std::uint64_t bytesDone, std::uint64_t bytesFound, double s
     return Duration(static_cast<std::uint64_t>(rest + 0.5)) + " left";
 }
 
+// A sum of lengths in whole seconds, rounded once at the end.
+std::uint64_t WholeSecondsOf(double seconds)
+{
+    return seconds > 0.0 ? static_cast<std::uint64_t>(std::llround(seconds)) : 0;
+}
+
 }  // namespace
 
 std::string ByteCount(std::uint64_t bytes)
@@ -94,8 +101,8 @@ std::string ProgressText(std::size_t filesDone, std::size_t filesFound, std::uin
 std::string SummaryText(const RunTotals& totals, double seconds)
 {
     std::string text = std::to_string(totals.files) + " files, " + std::to_string(totals.frames)
-        + " frames, " + Duration(totals.seconds) + " playing time, " + ByteCount(totals.bytes)
-        + ", " + std::to_string(totals.failed) + " failed";
+        + " frames, " + Duration(WholeSecondsOf(totals.seconds)) + " playing time, "
+        + ByteCount(totals.bytes) + ", " + std::to_string(totals.failed) + " failed";
     if (totals.unreadable != 0)
         text += ", " + std::to_string(totals.unreadable) + " unreadable entries";
     char time[32];

@@ -18,7 +18,7 @@
 struct RunTotals {
     std::size_t files = 0;
     std::uint64_t frames = 0;
-    std::uint64_t seconds = 0;  // play length
+    double seconds = 0.0;  // play length, the files' exact lengths added up
     std::uint64_t bytes = 0;
     std::size_t failed = 0;      // files that could not be analysed
     std::size_t unreadable = 0;  // entries of folders that could not be read

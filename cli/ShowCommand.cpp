@@ -34,11 +34,12 @@ std::string ReportShown(const CMpegAudioFile& record, bool opened, const std::st
 
 // What one file shows: its report and tag, or its JSON line, and the report's error line
 // when it cannot be opened. Runs on a worker thread: everything here is its own.
-FileShown ShowFile(const std::string& path, bool json, Streams streams)
+FileShown ShowFile(const std::string& path, bool json, Streams streams, NativeFileSystem& files)
 {
     FileShown shown;
     CMpegAudioFile record("");
-    const bool opened = record.Analyze(path);
+    StreamTotals totals;
+    const bool opened = record.Analyze(path, files, totals);
     if (!opened) {
         shown.error = ReportShown(record, opened, path, streams.errTerminal);
         shown.failed = true;
@@ -50,8 +51,8 @@ FileShown ShowFile(const std::string& path, bool json, Streams streams)
         shown.out = ReportShown(record, opened, path, streams.outTerminal)
             + TagSection(record, streams.outTerminal);
     }
-    shown.frames = record.m_nFrames;
-    shown.seconds = static_cast<std::uint64_t>(std::max<std::int32_t>(record.m_nLength, 0));
+    shown.frames = static_cast<std::uint64_t>(totals.frames);
+    shown.seconds = totals.seconds;
     return shown;
 }
 
@@ -65,7 +66,9 @@ ExitCode RunShow(const Options& options, const std::vector<FoundFile>& files,
     bool outputFailed = false;
     const bool good = ShowInOrder(
         files, options.workers, json ? "" : "\n",
-        [json, streams](const std::string& path) { return ShowFile(path, json, streams); },
+        [json, streams](const std::string& path, NativeFileSystem& files) {
+            return ShowFile(path, json, streams, files);
+        },
         [&outputFailed] {
             outputFailed = !CheckOutput();
             return !outputFailed;

@@ -18,10 +18,10 @@ bool ShowInOrder(const std::vector<FoundFile>& files, std::size_t workers,
     bool firstShown = true;
     bool printing = true;
     progress.Update();
-    OrderedRun<FileShown>(files.size(), workers)
+    OrderedRun<FileShown, NativeFileSystem>(files.size(), workers)
         .Run(
-            [&](std::size_t i) {
-                FileShown shown = show(files[i].path);
+            [&](std::size_t i, NativeFileSystem& fileSystem) {
+                FileShown shown = show(files[i].path, fileSystem);
                 progress.FileDone(files[i].size);
                 return shown;
             },

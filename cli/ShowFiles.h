@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FileWalk.h"
+#include "NativeFileSystem.h"
 #include "Progress.h"
 
 // What one file shows.
@@ -18,11 +19,12 @@ struct FileShown {
     std::string out;    // for standard output
     std::string error;  // for standard error
     std::uint64_t frames = 0;
-    std::uint64_t seconds = 0;  // play length
+    double seconds = 0.0;  // play length, before it is cut to whole seconds
 };
 
-// Called on worker threads, one file each: it must share nothing with another call.
-using ShowOneFile = std::function<FileShown(const std::string& path)>;
+// Called on worker threads, one file each, with the worker's own file system: it must
+// share nothing else with another call.
+using ShowOneFile = std::function<FileShown(const std::string& path, NativeFileSystem& files)>;
 
 // Whether what was printed so far reached standard output; false stops the printing.
 using OutputCheck = std::function<bool()>;

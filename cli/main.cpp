@@ -18,9 +18,25 @@
 #include "Terminal.h"
 #ifdef _WIN32
 #include "WindowsCommandLine.h"
+#else
+#include <sys/resource.h>
 #endif
 
 namespace {
+
+// The folder walk holds a descriptor for each folder it is inside, and folders nest deeper
+// than the usual soft limit of 1024 open files: the limit is raised to what the system
+// permits this process.
+void AllowAsManyOpenFilesAsPermitted()
+{
+#ifndef _WIN32
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        static_cast<void>(::setrlimit(RLIMIT_NOFILE, &limit));  // the old limit still works
+    }
+#endif
+}
 
 constexpr const char* kDescription =
     "Shows the MPEG audio frames and the ID3v1 tag of each FILE, "
@@ -51,19 +67,40 @@ ExitCode ListGenres()
     return ExitCode::Success;
 }
 
-// The files of the arguments, folders walked; what could not be read is said on
-// standard error and counted in `totals`. False when a folder could not be walked whole.
-bool FindArgumentFiles(const Options& options, Command command, std::vector<FoundFile>& found,
-                       RunTotals& totals)
+// What the walk met, besides the files.
+struct WalkResult {
+    bool complete = true;     // every folder was read whole
+    std::size_t skipped = 0;  // entries left out on purpose, each named on standard error
+};
+
+// The files of the arguments, folders walked; what could not be read or was left out is
+// said on standard error, and counted. A folder in which nothing was found is named, with
+// how to widen the search.
+WalkResult FindArgumentFiles(const Options& options, Command command, std::vector<FoundFile>& found,
+                             RunTotals& totals)
 {
     WalkOptions walk;
     walk.allFiles = options.allFiles;
     walk.sizes = command == Command::Show && IsTerminal(stderr);  // for the progress line only
-    return FindFiles(options.arguments, walk, found,
-                     [&](const std::string& path, const std::string& cause) {
-                         PrintRefusal("'" + path + "': cannot be read: " + cause);
-                         ++totals.unreadable;
-                     });
+    walk.forWriting = command == Command::Edit;
+    WalkResult result;
+    WalkListener listener;
+    listener.problem = [&](const std::string& path, const std::string& cause) {
+        PrintRefusal("'" + path + "': cannot be read: " + cause);
+        ++totals.unreadable;
+    };
+    listener.skipped = [&](const std::string& path, const std::string& reason) {
+        PrintRefusal("'" + path + "': skipped: " + reason);
+        ++result.skipped;
+    };
+    listener.empty = [&](const std::string& folder) {
+        PrintRefusal("'" + folder + "': no audio file found"
+                     + (options.allFiles ? std::string()
+                                         : " (it takes *.mp3, *.mp2, *.mp1 and *.mpa; "
+                                           "--all-files takes every file)"));
+    };
+    result.complete = FindFiles(options.arguments, walk, found, listener);
+    return result;
 }
 
 ExitCode Run(int argc, char** argv)
@@ -82,6 +119,9 @@ ExitCode Run(int argc, char** argv)
     Command command = Command::Show;
     if (const auto conflict = ChooseCommand(options, command))
         return UsageExit(app, CLI::ExcludesError(conflict->first, conflict->second));
+    if (options.allowNonAudio && command != Command::Edit)
+        return UsageExit(
+            app, CLI::ValidationError("--allow-non-audio", "goes with a field option or --remove"));
     if (command == Command::ListGenres)
         return ListGenres();
     if (options.arguments.empty())
@@ -100,17 +140,19 @@ ExitCode Run(int argc, char** argv)
 
     std::vector<FoundFile> found;
     RunTotals totals;
-    const bool complete = FindArgumentFiles(options, command, found, totals);
+    const WalkResult walked = FindArgumentFiles(options, command, found, totals);
     if (command == Command::Show)
         return RunShow(options, found, totals);
-    return RunEdit(options, found, complete);
+    return RunEdit(options, found, walked.complete, walked.skipped);
 }
 
 // A file-size limit then fails a write, whose undo runs, instead of ending the program
-// with part of a tag in the file; and output that could not be written is a failure.
+// with part of a tag in the file; a deep folder does not run out of descriptors; and
+// output that could not be written is a failure.
 int RunAndCheckOutput(int argc, char** argv)
 {
     IgnoreFileSizeLimitSignal();
+    AllowAsManyOpenFilesAsPermitted();
     ExitCode status = Run(argc, argv);
     if (status == ExitCode::Success && !CheckOutput())
         status = ExitCode::Failure;

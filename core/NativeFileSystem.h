@@ -10,15 +10,21 @@
 // the tag writer shares nothing, so it fails while anybody has the file open at all.
 // Paths are bytes: as the system takes them on POSIX, of the ANSI code page on Windows
 // (CreateFileA). Reads are served from a buffer (ReadBuffer.h), so the frame walk's
-// 4-byte reads and small seeks cost a copy, not a system call.
+// 4-byte reads and small seeks cost a copy, not a system call; the handles one file
+// system opens one after another share that buffer's memory. A file system and its
+// handles are used by one thread at a time.
 
 #include <memory>
 #include <string>
 
 #include "FileAccess.h"
 
+class ReadBufferSpare;
+
 class NativeFileSystem final : public AudioFileSystem {
 public:
+    NativeFileSystem();
+
     std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) override;
     std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string& path) override;
     std::unique_ptr<AudioFileHandle> OpenExistingForTagWriting(const std::string& path) override;
@@ -27,4 +33,5 @@ public:
 private:
     // Shared with the handles, which note their failures here too.
     std::shared_ptr<FileError> m_lastError = std::make_shared<FileError>(FileError::None);
+    std::shared_ptr<ReadBufferSpare> m_spare;
 };

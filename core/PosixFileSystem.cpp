@@ -99,8 +99,9 @@ private:
 
 class PosixFileHandle final : public BufferedFileHandle {
 public:
-    PosixFileHandle(int fd, ErrorSlot lastError)
-        : m_fd(fd),
+    PosixFileHandle(int fd, ErrorSlot lastError, std::shared_ptr<ReadBufferSpare> spare)
+        : BufferedFileHandle(std::move(spare)),
+          m_fd(fd),
           m_lastError(std::move(lastError))
     {
     }
@@ -269,7 +270,8 @@ bool PlacePath(const std::string& path, PathPlace& place)
 // turns blocking back on.
 std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, int accessFlags,
                                                  int lockKind, Missing missing,
-                                                 const ErrorSlot& lastError)
+                                                 const ErrorSlot& lastError,
+                                                 const std::shared_ptr<ReadBufferSpare>& spare)
 {
     PathPlace place;
     if (!PlacePath(path, place)) {
@@ -323,25 +325,30 @@ std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, int ac
         return nullptr;
     }
 
-    auto handle = std::make_unique<PosixFileHandle>(fd.Get(), lastError);
+    auto handle = std::make_unique<PosixFileHandle>(fd.Get(), lastError, spare);
     fd.Release();
     return handle;
 }
 
 }  // namespace
 
+NativeFileSystem::NativeFileSystem()
+    : m_spare(std::make_shared<ReadBufferSpare>())
+{
+}
+
 std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenForAnalysis(const std::string& path)
 {
-    return OpenRegularFile(path, O_RDONLY, LOCK_SH, Missing::Refuse, m_lastError);
+    return OpenRegularFile(path, O_RDONLY, LOCK_SH, Missing::Refuse, m_lastError, m_spare);
 }
 
 std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenForTagWriting(const std::string& path)
 {
-    return OpenRegularFile(path, O_RDWR, LOCK_EX, Missing::Create, m_lastError);
+    return OpenRegularFile(path, O_RDWR, LOCK_EX, Missing::Create, m_lastError, m_spare);
 }
 
 std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenExistingForTagWriting(
     const std::string& path)
 {
-    return OpenRegularFile(path, O_RDWR, LOCK_EX, Missing::Refuse, m_lastError);
+    return OpenRegularFile(path, O_RDWR, LOCK_EX, Missing::Refuse, m_lastError, m_spare);
 }

@@ -12,16 +12,25 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "FileAccess.h"
 
 class ReadBuffer {
 public:
+    // The buffer starts on a page, as cat's does (Block, below). The system's copy into a
+    // buffer that starts 8 or 16 bytes past a cache line, where the heap may well place
+    // one, was measured four times slower on the machines we build on; on a page it runs
+    // at full speed wherever in the file a load starts.
     // Large enough that a load costs the system little beyond the copy (a 60-minute file
     // takes about 220 of them, and the copy ran about 5 % faster than in 64 KiB loads),
     // small enough to stay in a core's second-level cache, where the walk then finds the
     // headers.
     static constexpr std::size_t kSize = 256 * 1024;
+
+    struct alignas(4096) Block {
+        unsigned char bytes[kSize];
+    };
 
     // Copies up to `size` bytes at `position` into `out`, advancing `position` and
     // loading through `load(offset, into, capacity, got)` (false on an I/O error) as
@@ -39,6 +48,8 @@ public:
         }
         bytesRead = 0;
         auto* to = static_cast<unsigned char*>(out);
+        if (size >= kDirectReadSize && !Holds(position))
+            return ReadDirectly(position, to, size, bytesRead, load);
         while (bytesRead < size) {
             if (!Holds(position) && !ReachesPast(position) && !Fill(position, load))
                 return false;
@@ -52,6 +63,11 @@ public:
         }
         return true;
     }
+
+    // A read this large that the buffer does not hold goes straight into the caller's
+    // memory: it gains nothing from the buffer, and a caller that asks for the first
+    // 64 KiB of a file (the probe for audio) should read no more.
+    static constexpr std::size_t kDirectReadSize = 16 * 1024;
 
     // The most View shows for certain: a load starts a little behind the position.
     static constexpr std::size_t kMaxView = kSize - 3;
@@ -78,6 +94,15 @@ public:
         m_reachesEnd = false;
     }
 
+    // The memory, lent and handed back: a file system keeps one for the handles it opens
+    // one after another (ReadBufferSpare).
+    void Lend(std::unique_ptr<Block> block) { m_block = std::move(block); }
+    std::unique_ptr<Block> Return()
+    {
+        Drop();
+        return std::move(m_block);
+    }
+
 private:
     // How far behind the position a load starts: a header read that straddles the
     // buffer's end is followed by the search's step back of three bytes, which then
@@ -98,6 +123,24 @@ private:
     const unsigned char* DataAt(FileOffset position) const
     {
         return m_block->bytes + (position - m_start);
+    }
+
+    template <class Load>
+    bool ReadDirectly(FileOffset& position, unsigned char* to, std::size_t size,
+                      std::size_t& bytesRead, Load& load)
+    {
+        // As a load, it may come back short in the middle of a file; only 0 bytes mark
+        // the end.
+        while (bytesRead < size) {
+            std::size_t got = 0;
+            if (!load(position, to + bytesRead, size - bytesRead, got))
+                return false;
+            if (got == 0)
+                break;
+            bytesRead += got;
+            position += static_cast<FileOffset>(got);
+        }
+        return true;
     }
 
     // The last load came back short: the buffer runs to the end of the file, so any
@@ -130,18 +173,28 @@ private:
         return true;
     }
 
-    // The buffer starts on a page, as cat's does. The system's copy into a buffer that
-    // starts 8 or 16 bytes past a cache line, where the heap may well place one, was
-    // measured four times slower on the machines we build on; on a page it runs at full
-    // speed wherever in the file a load starts.
-    struct alignas(4096) Block {
-        unsigned char bytes[kSize];
-    };
-
     std::unique_ptr<Block> m_block;
     FileOffset m_start = 0;
     std::size_t m_length = 0;
     bool m_reachesEnd = false;
+};
+
+// The buffer a file system keeps between the handles it opens. A fresh 256 KiB buffer per
+// file costs a mapping of memory, its first-touch page faults and an unmapping, which in
+// a process with threads interrupts every core; a worker that opens a library's files one
+// after another needs one buffer for all of them. Used by one thread at a time, as a file
+// system and its handles are.
+class ReadBufferSpare {
+public:
+    std::unique_ptr<ReadBuffer::Block> Take() { return std::move(m_block); }
+    void Give(std::unique_ptr<ReadBuffer::Block> block)
+    {
+        if (!m_block)
+            m_block = std::move(block);
+    }
+
+private:
+    std::unique_ptr<ReadBuffer::Block> m_block;
 };
 
 // What the POSIX and the Win32 file handles share: the position, which the handle keeps
@@ -150,6 +203,21 @@ private:
 // opens' other operations and ReadAt.
 class BufferedFileHandle : public AudioFileHandle {
 public:
+    // `spare` lends its buffer while the handle lives.
+    explicit BufferedFileHandle(std::shared_ptr<ReadBufferSpare> spare)
+        : m_spare(std::move(spare))
+    {
+        if (m_spare)
+            m_buffer.Lend(m_spare->Take());
+    }
+    BufferedFileHandle(const BufferedFileHandle&) = delete;
+    BufferedFileHandle& operator=(const BufferedFileHandle&) = delete;
+    ~BufferedFileHandle() override
+    {
+        if (m_spare)
+            m_spare->Give(m_buffer.Return());
+    }
+
     bool SeekRelative(FileOffset distance) final
     {
         if (distance < 0 && -distance > m_position)
@@ -185,6 +253,8 @@ protected:
     ReadBuffer m_buffer;
 
 private:
+    std::shared_ptr<ReadBufferSpare> m_spare;
+
     // The buffer's load: the platform's read at an absolute offset.
     struct Load {
         BufferedFileHandle& handle;

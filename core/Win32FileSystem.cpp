@@ -93,8 +93,9 @@ private:
 
 class Win32FileHandle final : public BufferedFileHandle {
 public:
-    Win32FileHandle(HANDLE handle, ErrorSlot lastError)
-        : m_handle(handle),
+    Win32FileHandle(HANDLE handle, ErrorSlot lastError, std::shared_ptr<ReadBufferSpare> spare)
+        : BufferedFileHandle(std::move(spare)),
+          m_handle(handle),
           m_lastError(std::move(lastError))
     {
     }
@@ -220,7 +221,8 @@ ByName LookAtName(const std::string& path)
 // the look and the open. Without FILE_FLAG_BACKUP_SEMANTICS CreateFileA opens no
 // directory; the handle check stands behind it all the same.
 std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD access, DWORD share,
-                                                 DWORD disposition, const ErrorSlot& lastError)
+                                                 DWORD disposition, const ErrorSlot& lastError,
+                                                 const std::shared_ptr<ReadBufferSpare>& spare)
 {
     switch (LookAtName(path)) {
     case ByName::NotRegular:
@@ -246,23 +248,31 @@ std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD 
         Failed(lastError, FileError::NotRegular);
         return nullptr;
     }
-    return std::make_unique<Win32FileHandle>(handle.Release(), lastError);
+    return std::make_unique<Win32FileHandle>(handle.Release(), lastError, spare);
 }
 
 }  // namespace
 
+NativeFileSystem::NativeFileSystem()
+    : m_spare(std::make_shared<ReadBufferSpare>())
+{
+}
+
 std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenForAnalysis(const std::string& path)
 {
-    return OpenRegularFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, m_lastError);
+    return OpenRegularFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, m_lastError,
+                           m_spare);
 }
 
 std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenForTagWriting(const std::string& path)
 {
-    return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, m_lastError);
+    return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, m_lastError,
+                           m_spare);
 }
 
 std::unique_ptr<AudioFileHandle> NativeFileSystem::OpenExistingForTagWriting(
     const std::string& path)
 {
-    return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, m_lastError);
+    return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, m_lastError,
+                           m_spare);
 }

@@ -178,7 +178,8 @@ RunResult HeldBetweenCheckAndWrite(const std::string& path, const std::function<
 {
     RunResult result;
     FullPipe pipe;
-    fixtures::PathWatch closed(path, IN_CLOSE_NOWRITE);
+    // The check opens the file as the write will, for writing; its close ends the check.
+    fixtures::PathWatch closed(path, IN_CLOSE_WRITE);
     if (!pipe.IsFull() || !closed.IsWatching()) {
         ADD_FAILURE() << "cannot set up the pipe or the watch";
         return result;
@@ -327,7 +328,7 @@ TEST(CliMessages, AFailureNamesItsCause)
     const std::string longName = dir.File(std::string(300, 'n') + ".mp3");
     const RunResult tooLong = RunProgram({"--title", "X", longName});
     EXPECT_EQ(tooLong.err,
-              Message(longName, "cannot be opened for reading: name too long")
+              Message(longName, "cannot be opened for writing: name too long")
                   + "quorvane-cli: nothing was written\n");
     EXPECT_EQ(tooLong.status, 1);
 
@@ -347,7 +348,9 @@ TEST(CliMessages, AFailureNamesItsCause)
         unprivileged.asNobody = true;
     }
     const RunResult denied = RunProgram({"--title", "X", readOnlyFile}, unprivileged);
-    EXPECT_EQ(denied.err, Message(readOnlyFile, "the tag could not be written: permission denied"));
+    EXPECT_EQ(denied.err,
+              Message(readOnlyFile, "cannot be opened for writing: permission denied")
+                  + "quorvane-cli: nothing was written\n");
     EXPECT_EQ(denied.status, 1);
     EXPECT_EQ(fixtures::ReadFile(readOnlyFile), bytes);
 }
@@ -372,7 +375,9 @@ TEST(CliMessages, AFullAndAReadOnlyFileSystemAreNamed)
 
     ASSERT_TRUE(disk.MakeReadOnly());
     const RunResult readOnly = RunProgram({"--remove", path});
-    EXPECT_EQ(readOnly.err, Message(path, "the tag could not be removed: read-only file system"));
+    EXPECT_EQ(readOnly.err,
+              Message(path, "cannot be opened for writing: read-only file system")
+                  + "quorvane-cli: nothing was written\n");
     EXPECT_EQ(readOnly.status, 1);
 }
 

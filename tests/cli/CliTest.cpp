@@ -441,7 +441,7 @@ TEST_F(CliTest, SeveralFilesEachKeepTheirOwnOtherFields)
 {
     TagFields other{"Second", "Another", "", "1970", "", 0, 80};
     const std::string first = m_dir.Write("first.mp3", WithTag(Audio(), BaseTag()));
-    const std::string second = m_dir.Write("second.mp3", fixtures::MakeId3v1Tag(other));
+    const std::string second = m_dir.Write("second.mp3", WithTag(Audio(), other));
 
     const RunResult run = RunCli({"--year", "1980", first, second});
 
@@ -449,7 +449,7 @@ TEST_F(CliTest, SeveralFilesEachKeepTheirOwnOtherFields)
     firstExpected.year = "1980";
     other.year = "1980";
     EXPECT_EQ(fixtures::ReadFile(first), WithTag(Audio(), firstExpected));
-    EXPECT_EQ(fixtures::ReadFile(second), fixtures::MakeId3v1Tag(other));
+    EXPECT_EQ(fixtures::ReadFile(second), WithTag(Audio(), other));
     EXPECT_EQ(run.status, 0);
 }
 
@@ -517,41 +517,38 @@ private:
 };
 #endif
 
-TEST_F(CliTest, AFileInUseIsReportedAndTheOthersAreStillWritten)
+// Every file is opened for writing by the check, as its write will open it: one that
+// another program holds (a reader that lets only readers in, or a writer) is found before
+// anything is written, and then no file is.
+TEST_F(CliTest, AFileInUseIsFoundByTheCheckAndNothingIsWritten)
 {
     const Bytes bytes = WithTag(Audio(), BaseTag());
-    const std::string busy = m_dir.Write("busy.mp3", bytes);
-    const std::string idle = m_dir.Write("idle.mp3", bytes);
-    const LockHeld reader(busy, LOCK_SH);  // reading it still works, writing does not
-    ASSERT_TRUE(reader.Locked());
+    const struct {
+        const char* name;
+        int lock;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"read by another program", LOCK_SH, {"--title", "New"}},
+        {"written by another program", LOCK_EX, {"--remove"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string busy = m_dir.Write("busy.mp3", bytes);
+        const std::string idle = m_dir.Write("idle.mp3", bytes);
+        const LockHeld other(busy, c.lock);
+        ASSERT_TRUE(other.Locked());
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {idle, busy});
 
-    const RunResult run = RunCli({"--title", "New", busy, idle});
+        const RunResult run = RunCli(args);
 
-    TagFields expected = BaseTag();
-    expected.title = "New";
-    EXPECT_TRUE(fixtures::ReadFile(busy) == bytes);
-    EXPECT_EQ(fixtures::ReadFile(idle), WithTag(Audio(), expected));
-    EXPECT_EQ(
-        run.err,
-        "quorvane-cli: '" + busy + "': the tag could not be written: in use by another program\n");
-    EXPECT_EQ(run.status, 1);
-}
-
-TEST_F(CliTest, AFileThatCannotBeReadIsRefusedAndNothingIsWritten)
-{
-    const Bytes bytes = WithTag(Audio(), BaseTag());
-    const std::string busy = m_dir.Write("busy.mp3", bytes);
-    const std::string idle = m_dir.Write("idle.mp3", bytes);
-    const LockHeld writer(busy, LOCK_EX);
-    ASSERT_TRUE(writer.Locked());
-
-    const RunResult run = RunCli({"--remove", idle, busy});
-
-    EXPECT_TRUE(fixtures::ReadFile(idle) == bytes);
-    EXPECT_EQ(run.err, "quorvane-cli: '" + busy
-                           + "': cannot be opened for reading: in use by another program\n"
-                             "quorvane-cli: nothing was written\n");
-    EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(fixtures::ReadFile(idle) == bytes);
+        EXPECT_TRUE(fixtures::ReadFile(busy) == bytes);
+        EXPECT_EQ(run.err, "quorvane-cli: '" + busy
+                               + "': cannot be opened for writing: in use by another program\n"
+                                 "quorvane-cli: nothing was written\n");
+        EXPECT_EQ(run.status, 1);
+    }
 }
 
 // A refused command names every problem and writes nothing, not even to the good files.

@@ -216,6 +216,9 @@ TEST_F(LibraryTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn)
     const std::string after = Write("lib/c/2.mp3", Frames(12));
     const std::string locked = m_dir.File("lib/b");
     ASSERT_EQ(0, ::chmod(locked.c_str(), 0));
+    // The files it can read, it may write too: the folder alone stops the write.
+    for (const std::string& file : {before, after})
+        ASSERT_EQ(0, ::chmod(file.c_str(), 0666));
 
     fixtures::ProgramRun asUser;
     if (::geteuid() == 0) {
@@ -362,11 +365,15 @@ TEST_F(LibraryTest, WritingOptionsApplyToEveryFileFoundUnderTheRulesOfOneFile)
 
     const RunResult refused = RunCli({"--artist", "X", "--genre", "Rokc", lib});
 
+    // link.mp3 leads to a.mp3 beside it: one file, written once.
+    const std::string once =
+        "quorvane-cli: '" + lib + "/link.mp3': skipped: the same file as '" + lib + "/a.mp3'\n";
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
               "quorvane-cli: --genre: unknown genre \"Rokc\"; --list-genres shows the names and "
-              "numbers\nquorvane-cli: nothing was written\n");
+              "numbers\n"
+                  + once + "quorvane-cli: nothing was written\n");
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(fixtures::ReadFile(lib + "/" + names[i]), original[i]) << names[i];
 
@@ -378,7 +385,7 @@ TEST_F(LibraryTest, WritingOptionsApplyToEveryFileFoundUnderTheRulesOfOneFile)
     const RunResult each = RunCli(alone);
 
     EXPECT_EQ(written.status, 0);
-    EXPECT_EQ(written.err, "");
+    EXPECT_EQ(written.err, once);
     EXPECT_EQ(each.status, 0);
     ASSERT_EQ(files(copy), names);
     for (std::size_t i = 0; i < names.size(); ++i)
