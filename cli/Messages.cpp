@@ -38,7 +38,8 @@ void PrintWarning(const std::string& message)
 std::string RefusalOf(const std::string& path, FileError cause, const std::string& failure)
 {
     const std::string quoted = "'" + path + "': ";
-    if (cause == FileError::NotFound || cause == FileError::NotRegular)
+    if (cause == FileError::NotFound || cause == FileError::NotRegular
+        || cause == FileError::SystemFile)
         return quoted + CauseText(cause);
     const char* words = CauseText(cause);
     return quoted + failure + (words != nullptr ? std::string(": ") + words : "");

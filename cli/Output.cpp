@@ -99,6 +99,7 @@ constexpr CauseWords kCauseWords[] = {
     {FileError::TooLarge, "file too large"},
     {FileError::NameTooLong, "name too long"},
     {FileError::Changed, "replaced by another file while it was opened"},
+    {FileError::SystemFile, "a file the system makes up (as in /proc or /sys), not one stored"},
 };
 
 }  // namespace
