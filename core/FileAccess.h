@@ -46,6 +46,13 @@ struct FileIdentity {
     }
 };
 
+// A file's modification time, as the system keeps it: seconds and nanoseconds since its
+// epoch. Only given back to the same system.
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+};
+
 // An open file. Closing happens in Close() or, at the latest, in the destructor, so a
 // handle is released on every path.
 class AudioFileHandle {
@@ -93,6 +100,24 @@ public:
 
     // Makes the position the new end of the file.
     [[nodiscard]] virtual bool SetEndOfFile() = 0;
+
+    // Makes what was written and cut so far durable: on the disk, not only in the
+    // system's cache, so that a power cut after a write that reported success keeps it.
+    // False when the system cannot say it is: an I/O error that surfaces only now.
+    [[nodiscard]] virtual bool Sync() = 0;
+
+    // The file's modification time, and setting it back, for a write that keeps it.
+    // False where the file system cannot, as these defaults do.
+    virtual bool GetModificationTime(FileTime& time) const
+    {
+        static_cast<void>(time);
+        return false;
+    }
+    [[nodiscard]] virtual bool SetModificationTime(const FileTime& time)
+    {
+        static_cast<void>(time);
+        return false;
+    }
 
     // The current position, for restoring after a failed write.
     virtual FileOffset Position() const = 0;

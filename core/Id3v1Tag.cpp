@@ -189,30 +189,46 @@ bool CMpegAudioFile::WriteTag(std::string fileName, bool remove, AudioFileSystem
     if (replacing && !file->SeekFromEnd(-static_cast<FileOffset>(kTagSize)))
         return false;
     const FileOffset tagStart = file->Position();
+    if (remove && !replacing)
+        return file->Close();  // nothing to remove: the file is not touched
 
-    if (remove) {
-        if (!replacing)
-            return file->Close();  // nothing to remove: the file is not touched
-        const bool cut = file->SetEndOfFile();
-        return file->Close() && cut;
+    r.removing = remove;
+    TagBytes tag = replacing ? oldTag : EmptyTag();
+    if (!remove) {
+        WriteFields(tag, GetTagValues(), options.fields);
+        r.written = tag;
+    }
+    FileTime modified;
+    const bool keepTime = options.keepModificationTime && file->GetModificationTime(modified);
+    r.timeKept = !options.keepModificationTime || keepTime;
+    if (options.beforeWrite && !options.beforeWrite(r)) {
+        static_cast<void>(file->Close());  // nothing was written to it
+        return false;
     }
 
-    TagBytes tag = replacing ? oldTag : EmptyTag();
-    WriteFields(tag, GetTagValues(), options.fields);
-    r.written = tag;
-
     std::size_t written = 0;
-    if (file->Write(tag.data(), tag.size(), written) && written == tag.size())
-        return file->Close();
+    const bool changed = remove
+        ? file->SetEndOfFile()
+        : file->Write(tag.data(), tag.size(), written) && written == tag.size();
+    if (changed) {
+        if (keepTime && !file->SetModificationTime(modified))
+            r.timeKept = false;  // the tag is written all the same
+        if (file->Sync())
+            return file->Close();
+    }
 
-    // Undo a partial write: cut an append back to the old end, or put the old tag back.
-    // The save has failed whatever the undo achieves; it is as much as can be done.
+    // Undo: cut an append back to the old end, put the old tag back over a partial write
+    // or behind a cut, and try to make that durable. The write has failed whatever the
+    // undo achieves; it is as much as can be done.
     std::size_t restored = 0;
     if (file->SeekRelative(tagStart - file->Position())) {
         if (replacing)
             static_cast<void>(file->Write(oldTag.data(), oldTag.size(), restored));
         else
             static_cast<void>(file->SetEndOfFile());
+        if (keepTime)
+            static_cast<void>(file->SetModificationTime(modified));
+        static_cast<void>(file->Sync());
     }
     static_cast<void>(file->Close());
     return false;

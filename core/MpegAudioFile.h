@@ -3,6 +3,7 @@
 // ID3v1 tag, and the object through which a tag is written or removed.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,18 @@
 constexpr std::int32_t VALID_TAG = 1;   // an ID3v1 tag was found
 constexpr std::int32_t VALID_DATA = 2;  // at least one frame was counted
 
+// What a write found and is about to do, or did, for a caller that reports or logs it.
+struct TagWriteReport {
+    FileError refusal = FileError::None;  // why the write refused, where the file system
+                                          // did not say (the identity, below)
+    FileOffset sizeBefore = 0;            // the file's size when it was opened
+    bool hadTag = false;
+    TagBytes before{};      // the tag it found, when it had one
+    bool removing = false;  // the tag is cut off
+    TagBytes written{};     // else the tag written
+    bool timeKept = true;   // the modification time was set back, where that was asked
+};
+
 // How a write treats the file. The dialog's save takes the defaults: a missing file is
 // created and every field is written, so the old tag's bytes do not matter.
 struct TagWriteOptions {
@@ -23,16 +36,12 @@ struct TagWriteOptions {
     // Only the file of this identity: where the name leads to another one by now (swapped
     // since the caller checked it), the write is refused as Changed and writes nothing.
     const FileIdentity* expected = nullptr;
-};
-
-// What a write found and did, for a caller that reports or logs it.
-struct TagWriteReport {
-    FileError refusal = FileError::None;  // why the write refused, where the file system
-                                          // did not say (the identity, above)
-    FileOffset sizeBefore = 0;            // the file's size when it was opened
-    bool hadTag = false;
-    TagBytes before{};   // the tag it found, when it had one
-    TagBytes written{};  // the tag it wrote (not for a removal)
+    // Sets the file's modification time back to what it was after the write.
+    bool keepModificationTime = false;
+    // Called under the write's lock once it knows what it will write or cut, before the
+    // first byte changes: false writes nothing, and the write fails. An undo log makes
+    // its record durable here.
+    std::function<bool(const TagWriteReport&)> beforeWrite;
 };
 
 // What a walk adds up beyond what the record holds: the frames counted in 64 bits and the
@@ -64,7 +73,9 @@ public:
     // file holds at the moment of the write, read under the write's exclusive open, so
     // two edits of different fields never undo each other. A comment takes 28 bytes
     // where the track (given, or else the file's) is not 0, else 30. A removal from a
-    // file without a tag does not touch the file.
+    // file without a tag does not touch the file. Success is reported only once what was
+    // written or cut is on the disk (Sync); a sync that fails fails the write, which
+    // then puts the file back as for any other failure.
     [[nodiscard]] bool WriteTag(std::string fileName, bool remove);
     [[nodiscard]] bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files);
     [[nodiscard]] bool WriteTag(std::string fileName, bool remove, AudioFileSystem& files,

@@ -145,6 +145,36 @@ public:
 
     bool Close() override { return m_fd.Close() || FailedWithErrno(m_lastError); }
 
+    // fdatasync covers a new size too, which an appended or cut tag needs to be found.
+    bool Sync() override
+    {
+        int result;
+        do {
+            result = ::fdatasync(m_fd.Get());
+        } while (result != 0 && errno == EINTR);
+        return result == 0 || FailedWithErrno(m_lastError);
+    }
+
+    bool GetModificationTime(FileTime& time) const override
+    {
+        struct stat st {};
+        if (::fstat(m_fd.Get(), &st) != 0)
+            return false;
+        time = {static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+        return true;
+    }
+
+    bool SetModificationTime(const FileTime& time) override
+    {
+        timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
+        times[1].tv_sec = static_cast<time_t>(time.seconds);
+        times[1].tv_nsec = static_cast<long>(time.nanoseconds);
+        return ::futimens(m_fd.Get(), times) == 0 || FailedWithErrno(m_lastError);
+    }
+
     bool Identify(FileIdentity& identity) const override
     {
         struct stat st {};

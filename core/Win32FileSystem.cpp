@@ -146,6 +146,34 @@ public:
 
     bool Close() override { return m_handle.Close() || FailedWithLastError(m_lastError); }
 
+    bool Sync() override
+    {
+        return ::FlushFileBuffers(m_handle.Get()) != FALSE || FailedWithLastError(m_lastError);
+    }
+
+    // FILETIME counts 100-nanosecond ticks.
+    bool GetModificationTime(FileTime& time) const override
+    {
+        FILETIME written;
+        if (!::GetFileTime(m_handle.Get(), nullptr, nullptr, &written))
+            return false;
+        const std::int64_t ticks = static_cast<std::int64_t>(
+            (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime);
+        time = {ticks / 10000000, (ticks % 10000000) * 100};
+        return true;
+    }
+
+    bool SetModificationTime(const FileTime& time) override
+    {
+        const auto ticks =
+            static_cast<std::uint64_t>(time.seconds * 10000000 + time.nanoseconds / 100);
+        FILETIME written;
+        written.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+        written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+        return ::SetFileTime(m_handle.Get(), nullptr, nullptr, &written) != FALSE
+            || FailedWithLastError(m_lastError);
+    }
+
     bool Identify(FileIdentity& identity) const override
     {
         BY_HANDLE_FILE_INFORMATION info;

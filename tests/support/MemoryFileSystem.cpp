@@ -74,6 +74,9 @@ public:
         return true;
     }
 
+    // The bytes are the file: there is no cache to leave.
+    bool Sync() override { return true; }
+
     FileOffset Position() const override { return m_position; }
 
     bool Close() override

@@ -8,8 +8,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -75,8 +75,7 @@ bool NobodyMayRun(const std::string& path)
 
 }  // namespace
 
-std::string CopyForNobody(const std::string& program, const std::string& folder,
-                          std::string& why)
+std::string CopyForNobody(const std::string& program, const std::string& folder, std::string& why)
 {
     if (::getpwuid(kNobody) == nullptr) {
         why = "this machine has no unprivileged user " + std::to_string(kNobody);

@@ -38,8 +38,7 @@ int WaitForChild(pid_t pid);
 // lie where that user cannot go (root's home, a private temporary folder). "" with `why`
 // set where this machine offers no such thing: no user 65534, or a temporary folder that
 // user cannot reach.
-std::string CopyForNobody(const std::string& program, const std::string& folder,
-                          std::string& why);
+std::string CopyForNobody(const std::string& program, const std::string& folder, std::string& why);
 
 // Everything that can be read from `fd` until its end, then closes it.
 std::string ReadToEnd(int fd);

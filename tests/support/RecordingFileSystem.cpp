@@ -75,6 +75,7 @@ public:
 
     bool Write(const void* buffer, std::size_t size, std::size_t& bytesWritten) override
     {
+        m_fs.callOrder.push_back(FileCall::Write);
         if (!m_fs.Fails(FileCall::Write, ++m_fs.calls.writes))
             return Noted(m_inner->Write(buffer, size, bytesWritten));
         // The disk takes the first bytes, then is full.
@@ -84,10 +85,31 @@ public:
 
     bool SetEndOfFile() override
     {
+        m_fs.callOrder.push_back(FileCall::SetEnd);
         if (m_fs.Fails(FileCall::SetEnd, ++m_fs.calls.truncations))
             return false;
         return Noted(m_inner->SetEndOfFile());
     }
+
+    bool Sync() override
+    {
+        m_fs.callOrder.push_back(FileCall::Sync);
+        if (m_fs.Fails(FileCall::Sync, ++m_fs.calls.syncs))
+            return false;
+        return Noted(m_inner->Sync());
+    }
+
+    bool GetModificationTime(FileTime& time) const override
+    {
+        return m_inner->GetModificationTime(time);
+    }
+
+    bool SetModificationTime(const FileTime& time) override
+    {
+        return m_inner->SetModificationTime(time);
+    }
+
+    bool Identify(FileIdentity& identity) const override { return m_inner->Identify(identity); }
 
     FileOffset Position() const override { return m_inner->Position(); }
 
@@ -96,6 +118,7 @@ public:
         if (m_closed)
             return m_inner->Close();
         m_closed = true;
+        m_fs.callOrder.push_back(FileCall::Close);
         const bool fails = m_fs.Fails(FileCall::Close, ++m_fs.calls.closes);
         const bool ok = m_inner->Close();  // a failed close still lets the file go
         return !fails && Noted(ok);

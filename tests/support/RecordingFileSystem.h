@@ -22,7 +22,7 @@
 
 namespace fixtures {
 
-enum class FileCall { Open, Seek, Read, Write, SetEnd, Close };
+enum class FileCall { Open, Seek, Read, Write, SetEnd, Sync, Close };
 
 struct FileCallCounts {
     std::int64_t opens = 0;  // of both kinds, refused ones included
@@ -32,6 +32,7 @@ struct FileCallCounts {
     std::int64_t views = 0;  // passed on to the inner file system (passViews)
     std::int64_t writes = 0;
     std::int64_t truncations = 0;
+    std::int64_t syncs = 0;
     std::int64_t closes = 0;
 };
 
@@ -51,6 +52,7 @@ public:
 
     FileCallCounts calls;
     std::vector<std::string> openedPaths;  // every open asked for, in order
+    std::vector<FileCall> callOrder;       // the writes, truncations, syncs and closes, in order
 
     // Whether a look at the bytes ahead (View) goes to the inner file system, as a
     // buffered file answers it, and is counted as a view. By default it is made of a

@@ -79,6 +79,7 @@ public:
         return false;
     }
     bool SetEndOfFile() override { return false; }
+    bool Sync() override { return true; }
     FileOffset Position() const override { return m_position; }
     bool Close() override { return true; }
 
