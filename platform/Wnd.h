@@ -163,7 +163,6 @@ public:
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     bool InDataExchange() const { return m_nExchangeDepth > 0; }
 
-    const DialogTemplate* GetTemplate() const { return m_pTemplate; }
     UINT GetTemplateId() const { return m_nTemplateId; }
 
     void OnControlNotify(int id, UINT code) override;
