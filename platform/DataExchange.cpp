@@ -1,8 +1,10 @@
-// The exchange rules that are the same on every window system: the integer boxes and the
-// attached controls, over the window's own text functions.
+// The data exchange, the same on every window system: text in the control's text form,
+// the integer boxes, the attached controls, and the focus on the control whose exchange
+// failed.
 #include <string>
 
 #include "Controls.h"
+#include "Host.h"
 #include "WinApp.h"
 #include "Wnd.h"
 
@@ -38,7 +40,35 @@ bool ParseInt32(const std::string& text, int& value)
     return true;
 }
 
+// Writes `text` into control `id` unless it shows it already: writing back sets only
+// what changed.
+void WriteText(CWnd* wnd, int id, const std::string& text)
+{
+    if (!host::ControlShows(wnd->GetSafeHwnd(), id, text))
+        wnd->SetDlgItemText(id, text);
+}
+
 }  // namespace
+
+void CDataExchange::Fail(int id)
+{
+    m_bFailed = true;
+    HWND control = m_pDlgWnd->GetDlgItem(id);
+    if (control != nullptr)
+        host::FocusAndSelect(control);
+}
+
+void DDX_Text(CDataExchange* pDX, int id, std::string& value)
+{
+    CWnd* wnd = pDX->m_pDlgWnd;
+    if (pDX->Failed() || wnd->GetDlgItem(id) == nullptr)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        value = wnd->GetDlgItemText(id);
+        return;
+    }
+    WriteText(wnd, id, value);
+}
 
 void DDX_Text(CDataExchange* pDX, int id, int& value)
 {
@@ -55,9 +85,7 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
         value = parsed;
         return;
     }
-    const std::string text = std::to_string(value);
-    if (wnd->GetDlgItemText(id) != text)
-        wnd->SetDlgItemText(id, text);
+    WriteText(wnd, id, std::to_string(value));
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CComboBox& control)

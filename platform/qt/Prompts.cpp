@@ -1,16 +1,14 @@
+// The seam's prompts over Qt: its message boxes and its own file dialog.
 #include <algorithm>
 
-#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTreeView>
 
-#include "Controls.h"
+#include "Host.h"
 #include "QtHost.h"
-#include "QtPrompts.h"
-#include "Resources.h"
 #include "TextForm.h"
 
 namespace {
@@ -59,36 +57,6 @@ int AnswerOf(int button)
     }
 }
 
-// The patterns of a filter in Qt's form: "*.mp3" of "MP3's (*.mp3)".
-QString PatternsOf(const QString& nameFilter)
-{
-    const auto open = nameFilter.lastIndexOf(QLatin1Char('('));
-    if (open < 0 || !nameFilter.endsWith(QLatin1Char(')')))
-        return QString();
-    return nameFilter.mid(open + 1, nameFilter.size() - open - 2);
-}
-
-// The filters as the dialog takes them. Qt matches the patterns in a filter's last
-// parentheses and, with HideNameFilterDetails, shows the text before them: so "All Files
-// (*.*) (*)" reads as the program wrote it and still matches names without a dot.
-QStringList NameFilters(const FileDialogRequest& request, bool& ownDescriptions)
-{
-    const std::vector<std::string> nameFilters = CFileDialog::ToNameFilters(request.filter);
-    const std::vector<std::string> descriptions = FilterDescriptions(request.filter);
-    QStringList filters;
-    ownDescriptions = descriptions.size() == nameFilters.size();
-    for (std::size_t i = 0; i < nameFilters.size(); ++i) {
-        const QString filter = BytesToText(nameFilters[i], TextForm::Ansi);
-        if (!ownDescriptions) {
-            filters << filter;
-            continue;
-        }
-        filters << BytesToText(descriptions[i], TextForm::Ansi) + QStringLiteral(" (")
-                + PatternsOf(filter) + QLatin1Char(')');
-    }
-    return filters;
-}
-
 // Qt's own dialog opens with its columns sized for short sizes, types and dates and cuts
 // longer ones ("79....KiB"). The size, type and date columns take the width of what they
 // show, and the dialog widens, within the screen, until they fit beside the name column.
@@ -117,15 +85,34 @@ void FitColumnsToContents(QFileDialog& dialog)
 
 }  // namespace
 
-int CQtPrompts::MessageBox(HWND parent, const std::string& text, const std::string& caption,
-                           UINT type)
+QStringList AfxToNameFilters(const std::vector<FileFilter>& filters)
+{
+    // Qt matches the patterns in a filter's last parentheses and, with
+    // HideNameFilterDetails, shows the text before them: so "All Files (*.*) (*)" reads as
+    // the program wrote it and still matches names without a dot, since Qt matches "*.*"
+    // only against names with one.
+    QStringList nameFilters;
+    for (const FileFilter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns << BytesToText(pattern == "*.*" ? "*" : pattern, TextForm::Ansi);
+        nameFilters << BytesToText(filter.description, TextForm::Ansi) + QStringLiteral(" (")
+                + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return nameFilters;
+}
+
+namespace host {
+
+int ShowMessageBox(HWND parent, const std::string& text, const std::string& caption, UINT type)
 {
     QMessageBox box(IconOf(type), BytesToText(caption, TextForm::Ansi),
                     BytesToText(text, TextForm::Ansi), ButtonsOf(type), AfxGetWidget(parent));
     return AnswerOf(box.exec());
 }
 
-bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path)
+bool ChooseFile(HWND parent, const FileDialogRequest& request,
+                const std::vector<FileFilter>& filters, std::string& path)
 {
     const std::string title = !request.title.empty() ? request.title
         : request.openFileDialog                     ? "Open"
@@ -140,11 +127,9 @@ bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request, std::
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!mustExist && request.openFileDialog)
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-    bool ownDescriptions = false;
-    const QStringList filters = NameFilters(request, ownDescriptions);
-    dialog.setOption(QFileDialog::HideNameFilterDetails, ownDescriptions);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    if (!filters.empty())
+        dialog.setNameFilters(AfxToNameFilters(filters));
     FitColumnsToContents(dialog);
     if (!request.defaultExt.empty())
         dialog.setDefaultSuffix(BytesToText(request.defaultExt, TextForm::Ansi));
@@ -156,8 +141,4 @@ bool CQtPrompts::ChooseFile(HWND parent, const FileDialogRequest& request, std::
     return true;
 }
 
-CPrompts& AfxSystemPrompts()
-{
-    static CQtPrompts prompts;
-    return prompts;
-}
+}  // namespace host
