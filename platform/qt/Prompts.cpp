@@ -13,48 +13,44 @@
 
 namespace {
 
-QMessageBox::Icon IconOf(UINT type)
-{
-    switch (type & MB_ICONMASK) {
-    case MB_ICONERROR:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONEXCLAMATION:
-        return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
+// A message box's icon (the MB_ICON bits of its type), its buttons (the low four bits) and
+// the answer of each button, in Qt's terms.
+template <class From, class To>
+struct Row {
+    From from;
+    To to;
+};
 
-QMessageBox::StandardButtons ButtonsOf(UINT type)
-{
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case MB_YESNOCANCEL:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MB_YESNO:
-        return QMessageBox::Yes | QMessageBox::No;
-    default:
-        return QMessageBox::Ok;
-    }
-}
+constexpr Row<UINT, QMessageBox::Icon> kIcons[] = {
+    {MB_ICONERROR, QMessageBox::Critical},
+    {MB_ICONQUESTION, QMessageBox::Question},
+    {MB_ICONEXCLAMATION, QMessageBox::Warning},
+    {MB_ICONINFORMATION, QMessageBox::Information},
+};
 
-int AnswerOf(int button)
+constexpr Row<UINT, QMessageBox::StandardButtons> kButtons[] = {
+    {MB_OK, QMessageBox::Ok},
+    {MB_OKCANCEL, QMessageBox::Ok | QMessageBox::Cancel},
+    {MB_YESNOCANCEL, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel},
+    {MB_YESNO, QMessageBox::Yes | QMessageBox::No},
+};
+
+// Any other button, and Escape or the close box, is Cancel.
+constexpr Row<int, int> kAnswers[] = {
+    {QMessageBox::Ok, IDOK},
+    {QMessageBox::Yes, IDYES},
+    {QMessageBox::No, IDNO},
+};
+
+// The row's value for `from`, or `otherwise` where no row has it.
+template <class From, class To, std::size_t N>
+To Look(const Row<From, To> (&rows)[N], From from, To otherwise)
 {
-    switch (button) {
-    case QMessageBox::Ok:
-        return IDOK;
-    case QMessageBox::Yes:
-        return IDYES;
-    case QMessageBox::No:
-        return IDNO;
-    default:
-        return IDCANCEL;
+    for (const Row<From, To>& row : rows) {
+        if (row.from == from)
+            return row.to;
     }
+    return otherwise;
 }
 
 // Qt's own dialog opens with its columns sized for short sizes, types and dates and cuts
@@ -106,9 +102,12 @@ namespace host {
 
 int ShowMessageBox(HWND parent, const std::string& text, const std::string& caption, UINT type)
 {
-    QMessageBox box(IconOf(type), BytesToText(caption, TextForm::Ansi),
-                    BytesToText(text, TextForm::Ansi), ButtonsOf(type), AfxGetWidget(parent));
-    return AnswerOf(box.exec());
+    QMessageBox box(
+        Look(kIcons, type & MB_ICONMASK, QMessageBox::NoIcon), BytesToText(caption, TextForm::Ansi),
+        BytesToText(text, TextForm::Ansi),
+        Look(kButtons, type & MB_TYPEMASK, QMessageBox::StandardButtons(QMessageBox::Ok)),
+        AfxGetWidget(parent));
+    return Look(kAnswers, box.exec(), IDCANCEL);
 }
 
 bool ChooseFile(HWND parent, const FileDialogRequest& request,
