@@ -111,5 +111,8 @@ constexpr DWORD OFN_OVERWRITEPROMPT = 0x0002;
 constexpr DWORD OFN_PATHMUSTEXIST = 0x0800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
 
+// The index of DragQueryFile that asks for the number of files of a drop.
+constexpr UINT kDropFileCount = 0xFFFFFFFF;
+
 // Combo-box error result.
 constexpr int CB_ERR = -1;

@@ -1,6 +1,7 @@
 // The data exchange, the same on every window system: text in the control's text form,
 // the integer boxes, the attached controls, and the focus on the control whose exchange
 // failed.
+#include <limits>
 #include <string>
 
 #include "Controls.h"
@@ -13,6 +14,9 @@ namespace {
 // A decimal integer with optional blanks around it and an optional sign, in range.
 bool ParseInt32(const std::string& text, int& value)
 {
+    constexpr long long kLargest = std::numeric_limits<int>::max();
+    constexpr long long kLargestMagnitude =
+        -static_cast<long long>(std::numeric_limits<int>::min());
     std::size_t i = 0;
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     while (i < text.size() && isBlank(text[i]))
@@ -24,7 +28,7 @@ bool ParseInt32(const std::string& text, int& value)
     long long magnitude = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         magnitude = magnitude * 10 + (text[i++] - '0');
-        if (magnitude > 2147483648LL)
+        if (magnitude > kLargestMagnitude)
             return false;
     }
     if (i == digitsStart)
@@ -34,7 +38,7 @@ bool ParseInt32(const std::string& text, int& value)
     if (i != text.size())
         return false;
     const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > 2147483647LL)
+    if (signedValue > kLargest)
         return false;
     value = static_cast<int>(signedValue);
     return true;

@@ -274,7 +274,7 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size)
 {
     const std::vector<std::string> files =
         drop != nullptr ? host::DroppedFiles(drop) : std::vector<std::string>();
-    if (index == 0xFFFFFFFF)
+    if (index == kDropFileCount)
         return static_cast<UINT>(files.size());
     if (index >= files.size())
         return 0;

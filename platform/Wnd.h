@@ -211,7 +211,7 @@ class CComboBox;
 void DDX_Control(CDataExchange* pDX, int id, CComboBox& control);
 
 // The files of a drop, in the "A" form: names are bytes (the local encoding of file names;
-// on Windows the ANSI code page). `index` 0xFFFFFFFF gives the number of files; a null
+// on Windows the ANSI code page). `index` kDropFileCount gives the number of files; a null
 // `buffer` gives the length of name `index` without its terminating zero; otherwise
 // copies at most `size` - 1 bytes and a zero, and returns the bytes copied (nothing, and
 // 0, for a `size` of 0 or an `index` past the last file).

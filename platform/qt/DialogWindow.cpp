@@ -67,10 +67,12 @@ struct FaceSubstitute {
     const char* substitute;
     double scale;
 };
+// The share of its size at which a face with Arial's metrics stands in (see above).
+constexpr double kArialMetricsScale = 15.0 / 16;
 constexpr FaceSubstitute kFaceSubstitutes[] = {
-    {"MS Sans Serif", "Liberation Sans", 15.0 / 16},
-    {"MS Sans Serif", "Arimo", 15.0 / 16},
-    {"MS Sans Serif", "Arial", 15.0 / 16},
+    {"MS Sans Serif", "Liberation Sans", kArialMetricsScale},
+    {"MS Sans Serif", "Arimo", kArialMetricsScale},
+    {"MS Sans Serif", "Arial", kArialMetricsScale},
 };
 
 QFont DialogFont(const DialogTemplate& dialog)

@@ -213,7 +213,7 @@ void AcceptFiles(HWND window, bool accept)
 std::vector<std::string> DroppedFiles(HDROP drop)
 {
     std::vector<std::string> files;
-    const unsigned count = native::QueryDropFile(drop, 0xFFFFFFFF, nullptr, 0);
+    const unsigned count = native::QueryDropFile(drop, kDropFileCount, nullptr, 0);
     for (unsigned i = 0; i < count; ++i) {
         std::string name(native::QueryDropFile(drop, i, nullptr, 0) + 1, '\0');
         name.resize(
