@@ -6,9 +6,10 @@
 // these functions written once more.
 //
 // Terms, for every function below:
-// - A window handle is the host's own: a dialog window it made, or one of that window's
-//   controls. It is valid from WindowEvents::OnInitDialog until WindowEvents::OnDestroyed;
-//   the layer passes no other, and passes nullptr only where a function says so.
+// - A window handle is the host's own: a dialog window it made or one of that window's
+//   controls, valid from WindowEvents::OnInitDialog until WindowEvents::OnDestroyed, or a
+//   window it named itself (DefaultOwner, ActiveWindow). The layer passes no other, and
+//   passes nullptr only where a function says so.
 // - Texts are bytes, as the dialogs hold them: a control's text in its text form
 //   (Resources.h: Windows-1252, or the local encoding of file names), names of files in
 //   the local file-name encoding (on Windows both are the ANSI code page).
@@ -113,7 +114,7 @@ void EndDialog(HWND window, int result);
 void DestroyWindow(HWND window);
 
 // The owner the window system gives a dialog started without one: the active window
-// (Qt: the modal dialog in front).
+// (Qt: the modal dialog in front), or nullptr.
 HWND DefaultOwner();
 
 // The window system's own processing of a message that no handler took (CWnd::Default).
@@ -130,6 +131,7 @@ bool DefaultProcessing(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
 // system never asks gives `icon` back as it is.
 LRESULT DragIconAnswer(const IconResource* icon);
 
+// Whether the window is shown, and whether it is minimized (shown as its icon).
 bool IsVisible(HWND window);
 bool IsMinimized(HWND window);
 
@@ -156,11 +158,11 @@ bool ControlShows(HWND window, int id, const std::string& text);
 // sent when an exchange fails.
 void FocusAndSelect(HWND control);
 
-// A drop-down list: AddString appends `text` (Windows-1252; the list is never sorted),
-// keeps the selection, and returns the new item's index; SetSelection selects `index`,
-// and clears the selection for -1 or an index past the end, returning CB_ERR then;
-// Selection is the selected index or CB_ERR; Count the number of items. CB_ERR from each
-// when `combo` is no drop-down list.
+// A drop-down list (a ControlKind::ComboBox control): AddString appends `text`
+// (Windows-1252; the list is never sorted), keeps the selection, and returns the new
+// item's index; SetSelection selects `index`, and clears the selection for -1 or an index
+// past the end, returning CB_ERR then; Selection is the selected index or CB_ERR; Count
+// the number of items.
 int ComboAddString(HWND combo, const std::string& text);
 int ComboSetSelection(HWND combo, int index);
 int ComboSelection(HWND combo);
@@ -188,8 +190,8 @@ bool AppendToSystemMenu(HWND window, const MenuItem& item);
 // ---- Painting -------------------------------------------------------------------------------
 
 // A paint of a window in progress, from BeginPainting to EndPainting, which frees it.
-// BeginPainting takes the window that is handling WM_PAINT from the window system; for
-// nullptr it gives nullptr.
+// BeginPainting takes the window while it handles WM_PAINT; for nullptr (no window, or
+// none painting) it gives nullptr.
 struct Painting;
 Painting* BeginPainting(HWND window);
 void EndPainting(Painting* painting);
@@ -214,15 +216,16 @@ void FinishDrop(HDROP drop);
 
 // ---- Prompts and the cursor ------------------------------------------------------------------
 
-// The active window: the parent of a message box.
+// The active window, or nullptr: the parent of a message box.
 HWND ActiveWindow();
 
-// A modal message box with the MB_ buttons and icon of `type`; the button pressed (IDOK,
-// IDCANCEL, IDYES, IDNO). Escape and the close box answer IDCANCEL.
+// A modal message box over `parent` (nullptr: none) with the MB_ buttons and icon of
+// `type`; the button pressed (IDOK, IDCANCEL, IDYES, IDNO). Escape is Cancel where the
+// box has it, else its only button.
 int ShowMessageBox(HWND parent, const std::string& text, const std::string& caption, UINT type);
 
-// The modal file dialog of `request`, offering `filters` (its filter string read into
-// pairs) in their order, the first chosen. Without OFN_FILEMUSTEXIST a typed name of a file
+// The modal file dialog of `request` over `parent` (nullptr: none), offering `filters`
+// (its filter string read into pairs) in their order, the first chosen. Without OFN_FILEMUSTEXIST a typed name of a file
 // that does not exist is taken. True, with the full path, when the user chose a file.
 bool ChooseFile(HWND parent, const FileDialogRequest& request,
                 const std::vector<FileFilter>& filters, std::string& path);
