@@ -6,6 +6,7 @@
 // since message-box answers and system-menu identifiers are compared with them.
 
 #include <cstdint>
+#include <string>
 
 using BOOL = int;
 constexpr BOOL TRUE = 1;
@@ -62,6 +63,21 @@ constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT EN_CHANGE = 0x0300;
 
+// WM_COMMAND's wParam: the control or command identifier in its low 16 bits, the
+// notification code in the next 16.
+constexpr WPARAM MakeCommandParam(UINT id, UINT code)
+{
+    return static_cast<WPARAM>(id & 0xFFFF) | (static_cast<WPARAM>(code & 0xFFFF) << 16);
+}
+constexpr UINT CommandIdOf(WPARAM wParam)
+{
+    return static_cast<UINT>(wParam & 0xFFFF);
+}
+constexpr UINT NotificationOf(WPARAM wParam)
+{
+    return static_cast<UINT>((wParam >> 16) & 0xFFFF);
+}
+
 // System commands. The low four bits of a system command are the system's own.
 constexpr UINT SC_MINIMIZE = 0xF020;
 constexpr UINT SC_CLOSE = 0xF060;
@@ -82,11 +98,21 @@ constexpr int SM_CYICON = 12;
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_SEPARATOR = 0x0800;
 
+// One item of a menu.
+struct MenuItem {
+    UINT flags;        // MF_STRING or MF_SEPARATOR
+    UINT id;           // the command it sends
+    std::string text;  // empty for a separator; a tab separates the shortcut shown on the right
+};
+
 // File dialog flags.
 constexpr DWORD OFN_HIDEREADONLY = 0x0004;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x0002;
 constexpr DWORD OFN_PATHMUSTEXIST = 0x0800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
+
+// The index of DragQueryFile that asks for the number of files of a drop.
+constexpr UINT kDropFileCount = 0xFFFFFFFF;
 
 // Combo-box error result.
 constexpr int CB_ERR = -1;

@@ -1,7 +1,48 @@
+// The controls the program keeps as members, over the window system's own controls.
 #include "Controls.h"
 
+#include "Host.h"
 #include "Prompts.h"
 #include "Wnd.h"
+
+void CComboBox::Attach(CWnd* owner, int id)
+{
+    m_pOwner = owner;
+    m_nId = id;
+}
+
+namespace {
+
+HWND ComboOf(const CWnd* owner, int id)
+{
+    return owner != nullptr ? owner->GetDlgItem(id) : nullptr;
+}
+
+}  // namespace
+
+int CComboBox::AddString(const std::string& text)
+{
+    HWND combo = ComboOf(m_pOwner, m_nId);
+    return combo != nullptr ? host::ComboAddString(combo, text) : CB_ERR;
+}
+
+int CComboBox::SetCurSel(int index)
+{
+    HWND combo = ComboOf(m_pOwner, m_nId);
+    return combo != nullptr ? host::ComboSetSelection(combo, index) : CB_ERR;
+}
+
+int CComboBox::GetCurSel() const
+{
+    HWND combo = ComboOf(m_pOwner, m_nId);
+    return combo != nullptr ? host::ComboSelection(combo) : CB_ERR;
+}
+
+int CComboBox::GetCount() const
+{
+    HWND combo = ComboOf(m_pOwner, m_nId);
+    return combo != nullptr ? host::ComboCount(combo) : CB_ERR;
+}
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName,
                          DWORD flags, const char* filter, CWnd* parent)

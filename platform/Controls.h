@@ -2,7 +2,6 @@
 // Wrappers of the dialog's controls that the program keeps as members.
 
 #include <string>
-#include <vector>
 
 #include "Afx.h"
 
@@ -37,12 +36,6 @@ public:
 
     INT_PTR DoModal();
     std::string GetPathName() const { return m_strPathName; }
-
-    // The filter string as Qt's file dialog takes it, in the order given: "MP3's (*.mp3)".
-    // "*.*" means every file on Windows; here that is "*", since Qt matches "*.*" only
-    // against names with a dot. Defined by the Qt implementation only; the Win32 one
-    // hands the string to GetOpenFileNameA in its double-NUL form.
-    static std::vector<std::string> ToNameFilters(const std::string& filter);
 
 private:
     BOOL m_bOpenFileDialog;

@@ -1,8 +1,11 @@
-// The exchange rules that are the same on every window system: the integer boxes and the
-// attached controls, over the window's own text functions.
+// The data exchange, the same on every window system: text in the control's text form,
+// the integer boxes, the attached controls, and the focus on the control whose exchange
+// failed.
+#include <limits>
 #include <string>
 
 #include "Controls.h"
+#include "Host.h"
 #include "WinApp.h"
 #include "Wnd.h"
 
@@ -11,6 +14,9 @@ namespace {
 // A decimal integer with optional blanks around it and an optional sign, in range.
 bool ParseInt32(const std::string& text, int& value)
 {
+    constexpr long long kLargest = std::numeric_limits<int>::max();
+    constexpr long long kLargestMagnitude =
+        -static_cast<long long>(std::numeric_limits<int>::min());
     std::size_t i = 0;
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     while (i < text.size() && isBlank(text[i]))
@@ -22,7 +28,7 @@ bool ParseInt32(const std::string& text, int& value)
     long long magnitude = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         magnitude = magnitude * 10 + (text[i++] - '0');
-        if (magnitude > 2147483648LL)
+        if (magnitude > kLargestMagnitude)
             return false;
     }
     if (i == digitsStart)
@@ -32,13 +38,41 @@ bool ParseInt32(const std::string& text, int& value)
     if (i != text.size())
         return false;
     const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > 2147483647LL)
+    if (signedValue > kLargest)
         return false;
     value = static_cast<int>(signedValue);
     return true;
 }
 
+// Writes `text` into control `id` unless it shows it already: writing back sets only
+// what changed.
+void WriteText(CWnd* wnd, int id, const std::string& text)
+{
+    if (!host::ControlShows(wnd->GetSafeHwnd(), id, text))
+        wnd->SetDlgItemText(id, text);
+}
+
 }  // namespace
+
+void CDataExchange::Fail(int id)
+{
+    m_bFailed = true;
+    HWND control = m_pDlgWnd->GetDlgItem(id);
+    if (control != nullptr)
+        host::FocusAndSelect(control);
+}
+
+void DDX_Text(CDataExchange* pDX, int id, std::string& value)
+{
+    CWnd* wnd = pDX->m_pDlgWnd;
+    if (pDX->Failed() || wnd->GetDlgItem(id) == nullptr)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        value = wnd->GetDlgItemText(id);
+        return;
+    }
+    WriteText(wnd, id, value);
+}
 
 void DDX_Text(CDataExchange* pDX, int id, int& value)
 {
@@ -55,9 +89,7 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
         value = parsed;
         return;
     }
-    const std::string text = std::to_string(value);
-    if (wnd->GetDlgItemText(id) != text)
-        wnd->SetDlgItemText(id, text);
+    WriteText(wnd, id, std::to_string(value));
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CComboBox& control)

@@ -1,12 +1,13 @@
 #pragma once
 // Icons, rectangles and painting: what a dialog needs to draw its icon while minimized.
 
-#include <memory>
-
 #include "Afx.h"
 #include "Resources.h"
 
 class CWnd;
+namespace host {
+struct Painting;
+}
 
 // An icon handle names an icon group of the resource table; like a resource icon of
 // the window system, it is shared and never destroyed.
@@ -22,7 +23,7 @@ struct CRect {
     int Height() const { return bottom - top; }
 };
 
-// SM_CXICON and SM_CYICON: the size of a big icon, 32x32.
+// SM_CXICON and SM_CYICON: the size of a big icon on this screen; 0 for other indices.
 int GetSystemMetrics(int index);
 
 class CDC;
@@ -36,7 +37,7 @@ public:
     CDC& operator=(const CDC&) = delete;
     virtual ~CDC();
 
-    // Draws the big (32x32) image of `icon` with its top-left corner at x, y.
+    // Draws the big image of `icon` with its top-left corner at x, y.
     BOOL DrawIcon(int x, int y, HICON icon);
 
     // Fills `rect` with the dialog background colour.
@@ -45,9 +46,8 @@ public:
     HDC GetSafeHdc() { return this; }
 
 protected:
-    // What the implementation paints with; it defines the type.
-    struct Painter;
-    std::unique_ptr<Painter> m_painter;
+    // The paint in progress, or nullptr: nothing is drawn.
+    host::Painting* m_pPainting = nullptr;
 };
 
 // Begins painting the window that is handling WM_PAINT; ends it when destroyed. Outside

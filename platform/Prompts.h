@@ -16,9 +16,24 @@ struct FileDialogRequest {
     DWORD flags = 0;         // OFN_ flags
     std::string title;       // caption of the dialog
     // Pairs of description and patterns, each ended by '|', the list ended by "||", as
-    // the program gave them; each implementation turns it into its dialog's own form.
+    // the program gave them (ReadFileFilter reads it); patterns are separated by ';'.
     std::string filter;
 };
+
+// One pair of a filter string: "MP3's (*.mp3)" and its patterns, {"*.mp3"}.
+struct FileFilter {
+    std::string description;
+    std::vector<std::string> patterns;
+
+    bool operator==(const FileFilter& other) const
+    {
+        return description == other.description && patterns == other.patterns;
+    }
+};
+
+// The pairs of a filter string, in its order. The list ends at its "||", at an empty
+// description, or where a description has no patterns after it.
+std::vector<FileFilter> ReadFileFilter(const std::string& filter);
 
 class CPrompts {
 public:
@@ -38,6 +53,5 @@ public:
 // the window system's own.
 CPrompts& AfxGetPrompts();
 
-// The window system's own message boxes and file dialog; each implementation of the layer
-// defines it.
+// The window system's own message boxes and file dialog.
 CPrompts& AfxSystemPrompts();

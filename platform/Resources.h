@@ -6,7 +6,7 @@
 //
 // A dialog template gives each control's rectangle in dialog units: a horizontal unit
 // is a quarter of the dialog font's average character width, a vertical unit an eighth
-// of its height. The layer turns them into pixels when it builds the window.
+// of its height. The window system turns them into pixels when it builds the window.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,11 +77,16 @@ struct StringResource {
     const char* text;
 };
 
-// An icon group: the same picture at 32x32 and at 16x16, as XPM text.
+// The sizes of an icon's two images, in pixels: the big one stands for a window in the
+// task switcher and is what a minimized dialog draws; the small one is in the title bar.
+constexpr int kBigIconSize = 32;
+constexpr int kSmallIconSize = 16;
+
+// An icon group: the same picture at both sizes, as XPM text.
 struct IconResource {
     int id;
-    const char* const* image32;
-    const char* const* image16;
+    const char* const* image32;  // kBigIconSize square
+    const char* const* image16;  // kSmallIconSize square
 };
 
 struct ResourceTable {
@@ -92,9 +97,33 @@ struct ResourceTable {
     const IconResource* icons;
     std::size_t iconCount;
 
-    const DialogTemplate* FindDialog(int id) const;
-    const char* FindString(int id) const;  // nullptr when missing
-    const IconResource* FindIcon(int id) const;
+    const DialogTemplate* FindDialog(int id) const
+    {
+        for (std::size_t i = 0; i < dialogCount; ++i) {
+            if (dialogs[i]->id == id)
+                return dialogs[i];
+        }
+        return nullptr;
+    }
+
+    // nullptr when missing.
+    const char* FindString(int id) const
+    {
+        for (std::size_t i = 0; i < stringCount; ++i) {
+            if (strings[i].id == id)
+                return strings[i].text;
+        }
+        return nullptr;
+    }
+
+    const IconResource* FindIcon(int id) const
+    {
+        for (std::size_t i = 0; i < iconCount; ++i) {
+            if (icons[i].id == id)
+                return &icons[i];
+        }
+        return nullptr;
+    }
 };
 
 // A rectangle in pixels.
@@ -102,10 +131,27 @@ struct PixelRect {
     int x, y, cx, cy;
 };
 
+// Dialog units per character of the dialog font: its average width is 4 horizontal
+// units, its height 8 vertical ones.
+constexpr int kDialogUnitsPerCharWidth = 4;
+constexpr int kDialogUnitsPerCharHeight = 8;
+
+// Rounded a * b / c, for non-negative a, as the window system scales dialog units.
+constexpr int ScaleRounded(int a, int b, int c)
+{
+    return (a * b + c / 2) / c;
+}
+
 // A template rectangle in pixels, for a dialog font whose base units (its average
 // character width and its height) are `baseWidth` and `baseHeight` pixels; rounded as
 // the window system rounds.
-PixelRect DialogUnitsToPixels(int baseWidth, int baseHeight, int x, int y, int cx, int cy);
+constexpr PixelRect DialogUnitsToPixels(int baseWidth, int baseHeight, int x, int y, int cx, int cy)
+{
+    return {ScaleRounded(x, baseWidth, kDialogUnitsPerCharWidth),
+            ScaleRounded(y, baseHeight, kDialogUnitsPerCharHeight),
+            ScaleRounded(cx, baseWidth, kDialogUnitsPerCharWidth),
+            ScaleRounded(cy, baseHeight, kDialogUnitsPerCharHeight)};
+}
 
 // Defined by the program, next to its templates.
 const ResourceTable& AfxGetModuleResources();

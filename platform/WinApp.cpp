@@ -1,9 +1,9 @@
-// The application object and what it finds in the resource table: the same on every
-// window system. Starting the window system and its prompts are the implementation's.
+// The application object, its start-up and what it finds in the resource table: the same
+// on every window system, which the host starts and runs.
 #include "WinApp.h"
 
+#include "Host.h"
 #include "Prompts.h"
-
 #include "Resources.h"
 
 namespace {
@@ -12,6 +12,24 @@ namespace {
 CWinApp* s_pApp = nullptr;
 
 }  // namespace
+
+void CCommandLineInfo::ParseArguments(const std::vector<std::string>& arguments, bool slashOptions)
+{
+    m_strFileName.clear();
+    bool options = true;
+    for (const std::string& argument : arguments) {
+        if (options && argument == "--") {
+            options = false;
+            continue;
+        }
+        const bool option =
+            !argument.empty() && (argument[0] == '-' || (slashOptions && argument[0] == '/'));
+        if (options && option)
+            continue;
+        m_strFileName = argument;
+        return;
+    }
+}
 
 CWinApp::CWinApp(const char* appName)
 {
@@ -51,13 +69,54 @@ HICON CWinApp::LoadIcon(UINT id) const
     return AfxGetResources().FindIcon(static_cast<int>(id));
 }
 
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) const
+{
+    info.ParseArguments(host::CommandLineArguments(), host::SlashBeginsOption());
+}
+
 CWinApp* AfxGetApp()
 {
     return s_pApp;
 }
 
+void AfxNameApplication(CWinApp& app)
+{
+    if (app.m_strAppName.empty())
+        app.m_strAppName = host::ExecutableName();
+}
+
+int AfxWinMain(int argc, char* argv[])
+{
+    const std::unique_ptr<host::Session> session = host::StartSession(argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return 1;
+    AfxNameApplication(*app);
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    host::RunMessageLoop();
+    return app->ExitInstance();
+}
+
+CWinAppHost::CWinAppHost(int& argc, char* argv[])
+    : m_pSession(host::StartSession(argc, argv))
+{
+    if (CWinApp* app = AfxGetApp())
+        AfxNameApplication(*app);
+}
+
+CWinAppHost::~CWinAppHost() = default;
+
 void AfxEnableControlContainer()
 {
+}
+
+int AfxMessageBox(const std::string& text, UINT type)
+{
+    const CWinApp* app = AfxGetApp();
+    const std::string caption =
+        app != nullptr && !app->GetAppName().empty() ? app->GetAppName() : host::ExecutableName();
+    return AfxGetPrompts().MessageBox(host::ActiveWindow(), text, caption, type);
 }
 
 std::string AfxLoadString(UINT id)
@@ -66,10 +125,12 @@ std::string AfxLoadString(UINT id)
     return text != nullptr ? std::string(text) : std::string();
 }
 
-CPrompts& AfxGetPrompts()
+CWaitCursor::CWaitCursor()
 {
-    const CWinApp* app = AfxGetApp();
-    if (app != nullptr && app->GetPrompts() != nullptr)
-        return *app->GetPrompts();
-    return AfxSystemPrompts();
+    host::ShowWaitCursor();
+}
+
+CWaitCursor::~CWaitCursor()
+{
+    host::RestoreCursor();
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Afx.h"
 #include "MessageMap.h"
@@ -14,10 +15,20 @@
 class CPrompts;
 class CWnd;
 struct ResourceTable;
+namespace host {
+class Session;
+}
 
 // What the program's command line asks for: only a file to open.
 class CCommandLineInfo {
 public:
+    // Takes the file from `arguments` (the program's, without its own name): the first
+    // one that is not an option. The program has no options, so each is passed over: an
+    // argument that begins with '-', and where `slashOptions` (Windows, whose programs
+    // take "/x" switches) one that begins with '/'; elsewhere "/x" is an absolute path.
+    // "--" ends the options, so that a file whose name begins with '-' can be named too.
+    void ParseArguments(const std::vector<std::string>& arguments, bool slashOptions);
+
     std::string m_strFileName;  // the first argument that is not an option, or ""
 };
 
@@ -40,8 +51,8 @@ public:
 
     HICON LoadIcon(UINT id) const;
 
-    // Fills `info` from the command line the program was started with; nothing else on
-    // it is read.
+    // Fills `info` from the command line the program was started with, in this system's
+    // way of marking options; nothing else on it is read.
     void ParseCommandLine(CCommandLineInfo& info) const;
 
     const std::string& GetAppName() const { return m_strAppName; }
@@ -89,9 +100,7 @@ public:
     ~CWinAppHost();
 
 private:
-    // What the implementation keeps running; it defines the type.
-    struct Instance;
-    std::unique_ptr<Instance> m_pInstance;
+    std::unique_ptr<host::Session> m_pSession;
 };
 
 // There are no hosted controls: nothing to enable.

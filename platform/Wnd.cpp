@@ -1,9 +1,77 @@
-// Window dispatch that is the same on every window system: a message goes to the
-// message map or to the default handling, commands go from the window to the
-// application, and the icons a window keeps.
+// Windows, the same on every window system: a message goes to the message map or to the
+// default handling (the window system's first, then the layer's own), commands go from
+// the window to the application, and the window keeps its icons and system menu.
 #include "Wnd.h"
 
+#include <algorithm>
+
+#include "Host.h"
 #include "WinApp.h"
+
+BOOL CMenu::AppendMenu(UINT flags, UINT id, const std::string& text)
+{
+    m_items.push_back({flags, id, (flags & MF_SEPARATOR) != 0 ? std::string() : text});
+    if (m_hWindow == nullptr)
+        return TRUE;
+    return host::AppendToSystemMenu(m_hWindow, m_items.back()) ? TRUE : FALSE;
+}
+
+void CMenu::Attach(HWND window, std::vector<Item> items)
+{
+    m_hWindow = window;
+    m_items = std::move(items);
+}
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd()
+{
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd == this)
+        app->m_pMainWnd = nullptr;
+    DestroyWindow();
+}
+
+HWND CWnd::GetSafeHwnd() const
+{
+    return m_hWnd;
+}
+
+HWND CWnd::GetDlgItem(int id) const
+{
+    return m_hWnd != nullptr ? host::DialogItem(m_hWnd, id) : nullptr;
+}
+
+std::string CWnd::GetDlgItemText(int id) const
+{
+    return GetDlgItem(id) != nullptr ? host::ControlText(m_hWnd, id) : std::string();
+}
+
+void CWnd::SetDlgItemText(int id, const std::string& text)
+{
+    if (GetDlgItem(id) != nullptr)
+        host::SetControlText(m_hWnd, id, text);
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_hWnd != nullptr && host::IsVisible(m_hWnd) ? TRUE : FALSE;
+}
+
+BOOL CWnd::IsIconic() const
+{
+    return m_hWnd != nullptr && host::IsMinimized(m_hWnd) ? TRUE : FALSE;
+}
+
+void CWnd::GetClientRect(CRect* rect) const
+{
+    *rect = CRect{};
+    if (m_hWnd == nullptr)
+        return;
+    const PixelRect client = host::ClientRect(m_hWnd);
+    rect->right = client.cx;
+    rect->bottom = client.cy;
+}
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
 {
@@ -19,6 +87,29 @@ HICON CWnd::GetIcon(BOOL bigIcon) const
     return bigIcon ? m_hBigIcon : m_hSmallIcon;
 }
 
+void CWnd::ApplyIcons()
+{
+    if (m_hWnd != nullptr)
+        host::SetWindowIcons(m_hWnd, m_hBigIcon, m_hSmallIcon);
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL revert)
+{
+    // Read again each time: the window system's menu is the one that counts.
+    m_systemMenu.Attach(nullptr, m_systemMenu.Items());
+    std::vector<CMenu::Item> items;
+    if (m_hWnd == nullptr || !host::SystemMenu(m_hWnd, revert != FALSE, items))
+        return nullptr;
+    m_systemMenu.Attach(m_hWnd, std::move(items));
+    return revert ? nullptr : &m_systemMenu;
+}
+
+void CWnd::DragAcceptFiles(BOOL accept)
+{
+    if (m_hWnd != nullptr)
+        host::AcceptFiles(m_hWnd, accept != FALSE);
+}
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     Message msg;
@@ -26,6 +117,28 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
     msg.wParam = wParam;
     msg.lParam = lParam;
     return Dispatch(msg);
+}
+
+LRESULT CWnd::OnSystemMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND) {
+        // Controls and the keys' commands: the window decides, so that a dialog can hold
+        // back the notifications its own exchange raises.
+        OnControlNotify(static_cast<int>(CommandIdOf(wParam)), NotificationOf(wParam));
+        return 0;
+    }
+    Message msg;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.fromSystem = true;
+    const LRESULT result = Dispatch(msg);
+    // A handler answers with one of the layer's icons, the default with the system's.
+    const MessageMap* map = GetMessageMap();
+    if (message != WM_QUERYDRAGICON || result == 0 || map == nullptr
+        || map->Find(WM_QUERYDRAGICON) == nullptr)
+        return result;
+    return host::DragIconAnswer(reinterpret_cast<HICON>(result));
 }
 
 LRESULT CWnd::Dispatch(const Message& msg)
@@ -36,9 +149,7 @@ LRESULT CWnd::Dispatch(const Message& msg)
     const MessageMap* map = GetMessageMap();
     const MessageMapEntry* entry = nullptr;
     if (msg.message == WM_COMMAND) {
-        const auto id = static_cast<UINT>(msg.wParam & 0xFFFF);
-        const auto code = static_cast<UINT>((msg.wParam >> 16) & 0xFFFF);
-        result = OnCmdMsg(id, code);
+        result = OnCmdMsg(CommandIdOf(msg.wParam), NotificationOf(msg.wParam));
     } else if (map != nullptr && (entry = map->Find(msg.message)) != nullptr) {
         switch (msg.message) {
         case WM_SYSCOMMAND:
@@ -67,6 +178,16 @@ LRESULT CWnd::Dispatch(const Message& msg)
 LRESULT CWnd::Default()
 {
     return DefaultFor(m_current);
+}
+
+LRESULT CWnd::DefaultFor(const Message& msg)
+{
+    LRESULT result = 0;
+    if (m_hWnd != nullptr
+        && host::DefaultProcessing(m_hWnd, msg.message, msg.wParam, msg.lParam, msg.fromSystem,
+                                   result))
+        return result;
+    return CommonDefault(msg);
 }
 
 LRESULT CWnd::CommonDefault(const Message& msg)
@@ -120,10 +241,56 @@ BOOL CWnd::OnCmdMsg(UINT id, UINT code)
 
 HWND CWnd::GetPaintingHwnd() const
 {
-    return m_current.message == WM_PAINT ? GetSafeHwnd() : nullptr;
+    return m_current.message == WM_PAINT ? m_hWnd : nullptr;
 }
 
 void CWnd::OnControlNotify(int id, UINT code)
 {
     OnCmdMsg(static_cast<UINT>(id), code);
+}
+
+void CWnd::AttachWindow(HWND window)
+{
+    m_hWnd = window;
+    m_hBigIcon = nullptr;
+    m_hSmallIcon = nullptr;
+    m_systemMenu.Attach(nullptr, {});
+}
+
+void CWnd::DetachWindow()
+{
+    m_hWnd = nullptr;
+    m_systemMenu.Attach(nullptr, {});
+}
+
+void CWnd::DestroyWindow()
+{
+    if (m_hWnd != nullptr)
+        host::DestroyWindow(m_hWnd);
+    DetachWindow();
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size)
+{
+    const std::vector<std::string> files =
+        drop != nullptr ? host::DroppedFiles(drop) : std::vector<std::string>();
+    if (index == kDropFileCount)
+        return static_cast<UINT>(files.size());
+    if (index >= files.size())
+        return 0;
+    const std::string& name = files[index];
+    if (buffer == nullptr)
+        return static_cast<UINT>(name.size());
+    if (size == 0)
+        return 0;
+    const std::size_t copied = std::min<std::size_t>(name.size(), size - 1);
+    std::copy_n(name.data(), copied, buffer);
+    buffer[copied] = '\0';
+    return static_cast<UINT>(copied);
+}
+
+void DragFinish(HDROP drop)
+{
+    if (drop != nullptr)
+        host::FinishDrop(drop);
 }

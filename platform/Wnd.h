@@ -20,36 +20,22 @@
 #include "MessageMap.h"
 #include "Resources.h"
 
-// The native window of a running dialog; each implementation of the layer defines it.
-class CDialogWindow;
-
+// A window's system menu: the items the window system shows, each item appended here
+// appended to the window's own menu as well.
 class CMenu {
 public:
-    struct Item {
-        UINT flags;  // MF_STRING or MF_SEPARATOR
-        UINT id;
-        std::string text;  // a tab separates the shortcut shown on the right
-    };
-
-    // The window system's menu behind this one, where it has one of its own: each item
-    // appended here is appended there as well.
-    class Native {
-    public:
-        virtual ~Native() = default;
-        virtual BOOL Append(const Item& item) = 0;
-    };
+    using Item = MenuItem;
 
     BOOL AppendMenu(UINT flags, UINT id = 0, const std::string& text = std::string());
     const std::vector<Item>& Items() const { return m_items; }
-    void RemoveAll() { m_items.clear(); }
-    // Takes `items` as what the menu holds already, without appending them to the
-    // window system's menu.
-    void Assign(std::vector<Item> items) { m_items = std::move(items); }
-    void AttachNative(Native* native) { m_pNative = native; }
 
 private:
+    friend class CWnd;
+    // The menu of `window`, which holds `items` already; nullptr: of no window.
+    void Attach(HWND window, std::vector<Item> items);
+
     std::vector<Item> m_items;
-    Native* m_pNative = nullptr;
+    HWND m_hWindow = nullptr;
 };
 
 class CWnd : public CCmdTarget {
@@ -99,7 +85,7 @@ public:
     // The window a CPaintDC may paint on: the window, while it handles WM_PAINT.
     HWND GetPaintingHwnd() const;
 
-    // Called by the native window when control `id` notifies `code`.
+    // Control `id` notified `code` (a WM_COMMAND of the window system).
     virtual void OnControlNotify(int id, UINT code);
 
 protected:
@@ -111,14 +97,16 @@ protected:
     // The window's default processing of the message being handled.
     LRESULT Default();
 
-    CDialogWindow* Window() const { return m_pWindow.get(); }
-    void SetWindow(std::unique_ptr<CDialogWindow> window, bool hasSystemMenu);
+    // The window the window system made for this object, from its WM_INITDIALOG, and the
+    // end of it (WM_NCDESTROY). A new window starts without icons.
+    void AttachWindow(HWND window);
+    void DetachWindow();
     void DestroyWindow();
 
-private:
-    // The native window hands the window system's messages to Dispatch.
-    friend class CDialogWindow;
+    // A message from the window system, in the layer's terms (host::WindowEvents).
+    LRESULT OnSystemMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+private:
     struct Message {
         UINT message = 0;
         WPARAM wParam = 0;
@@ -128,22 +116,22 @@ private:
     };
     LRESULT Dispatch(const Message& msg);
     LRESULT DefaultFor(const Message& msg);
-    // The default handling that is the same on every window system: WM_CLOSE as Cancel,
-    // WM_SETICON, WM_ICONERASEBKGND with a device context of this layer.
+    // The layer's own default handling, where the window system's leaves a message to it:
+    // WM_CLOSE as Cancel, WM_SETICON, WM_ICONERASEBKGND with a device context of this layer.
     LRESULT CommonDefault(const Message& msg);
     void ApplyIcons();
     void EraseIconBackground(HDC dc);
 
-    std::unique_ptr<CDialogWindow> m_pWindow;
+    HWND m_hWnd = nullptr;
     Message m_current;
     HICON m_hBigIcon = nullptr;
     HICON m_hSmallIcon = nullptr;
     CMenu m_systemMenu;
-    bool m_bHasSystemMenu = false;
 };
 
 class CDataExchange;
 
+// A dialog built from its template by the window system when it runs.
 class CDialog : public CWnd {
 public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
@@ -163,7 +151,6 @@ public:
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     bool InDataExchange() const { return m_nExchangeDepth > 0; }
 
-    const DialogTemplate* GetTemplate() const { return m_pTemplate; }
     UINT GetTemplateId() const { return m_nTemplateId; }
 
     void OnControlNotify(int id, UINT code) override;
@@ -177,12 +164,17 @@ protected:
     const MessageMap* GetMessageMap() const override;
 
 private:
-    BOOL BuildWindow();
-    void FocusFirstTabStop();
+    // What the dialog's window tells it; defined beside the dialog's code.
+    class Events;
+
+    // The template, with the window of a run before destroyed; nullptr when it is missing.
+    const DialogTemplate* PrepareWindow();
+    // The owner the window system gives the window: the parent's, else its own choice.
+    HWND OwnerWindow() const;
 
     UINT m_nTemplateId;
     CWnd* m_pParentWnd;
-    const DialogTemplate* m_pTemplate = nullptr;
+    std::unique_ptr<Events> m_pEvents;
     int m_nResult = 0;
     int m_nExchangeDepth = 0;
 };
@@ -219,9 +211,10 @@ class CComboBox;
 void DDX_Control(CDataExchange* pDX, int id, CComboBox& control);
 
 // The files of a drop, in the "A" form: names are bytes (the local encoding of file names;
-// on Windows the ANSI code page). `index` 0xFFFFFFFF gives the number of files; a null
+// on Windows the ANSI code page). `index` kDropFileCount gives the number of files; a null
 // `buffer` gives the length of name `index` without its terminating zero; otherwise
-// copies at most `size` - 1 bytes and a zero, and returns the bytes copied.
+// copies at most `size` - 1 bytes and a zero, and returns the bytes copied (nothing, and
+// 0, for a `size` of 0 or an `index` past the last file).
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 
 // Releases what the drop holds; the handle is invalid afterwards.

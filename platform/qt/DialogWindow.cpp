@@ -26,7 +26,6 @@
 #include <QWindow>
 
 #include "TextForm.h"
-#include "Wnd.h"
 
 namespace {
 
@@ -68,10 +67,12 @@ struct FaceSubstitute {
     const char* substitute;
     double scale;
 };
+// The share of its size at which a face with Arial's metrics stands in (see above).
+constexpr double kArialMetricsScale = 15.0 / 16;
 constexpr FaceSubstitute kFaceSubstitutes[] = {
-    {"MS Sans Serif", "Liberation Sans", 15.0 / 16},
-    {"MS Sans Serif", "Arimo", 15.0 / 16},
-    {"MS Sans Serif", "Arial", 15.0 / 16},
+    {"MS Sans Serif", "Liberation Sans", kArialMetricsScale},
+    {"MS Sans Serif", "Arimo", kArialMetricsScale},
+    {"MS Sans Serif", "Arial", kArialMetricsScale},
 };
 
 QFont DialogFont(const DialogTemplate& dialog)
@@ -253,9 +254,11 @@ QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy)
     return {place.x, place.y, place.cx, place.cy};
 }
 
-CDialogWindow::CDialogWindow(CWnd& owner, const DialogTemplate& dialog, QWidget* parent)
+CDialogWindow::CDialogWindow(host::WindowEvents& events, const DialogTemplate& dialog,
+                             const ResourceTable& resources, QWidget* parent)
     : QDialog(parent, FlagsOf(dialog.style)),
-      m_owner(owner)
+      m_events(events),
+      m_bHasSystemMenu(Has(dialog.style, WS_SYSMENU))
 {
     setWindowTitle(BytesToText(dialog.caption != nullptr ? dialog.caption : "", TextForm::Ansi));
     setFont(DialogFont(dialog));
@@ -266,7 +269,7 @@ CDialogWindow::CDialogWindow(CWnd& owner, const DialogTemplate& dialog, QWidget*
     std::vector<QWidget*> widgets;
     for (std::size_t i = 0; i < dialog.controlCount; ++i) {
         const ControlTemplate& control = dialog.controls[i];
-        QWidget* widget = MakeControl(control);
+        QWidget* widget = MakeControl(control, resources);
         widget->setProperty(kControlIdProperty, control.id);
         if (control.id != -1)
             m_controls[control.id] = {widget, &control};
@@ -279,10 +282,43 @@ CDialogWindow::CDialogWindow(CWnd& owner, const DialogTemplate& dialog, QWidget*
     for (QWidget* widget : widgets)
         WatchControl(widget);
 
+    RevertSystemMenu();
     AddSystemMenuKeys();
     // F1 asks for help, wherever the focus is.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(helpKey, &QShortcut::activated, this, [this] { m_owner.OnCmdMsg(ID_HELP, 0); });
+    connect(helpKey, &QShortcut::activated, this, [this] { Notify(ID_HELP, 0); });
+}
+
+CDialogWindow::~CDialogWindow()
+{
+    m_events.OnDestroyed();
+}
+
+void CDialogWindow::Initialize()
+{
+    if (m_events.OnInitDialog(AfxGetHwnd(this)) && m_pFirstTabStop != nullptr)
+        m_pFirstTabStop->setFocus(Qt::OtherFocusReason);
+}
+
+void CDialogWindow::End(int result)
+{
+    m_bEnding = true;
+    done(result);
+    m_bEnding = false;
+}
+
+void CDialogWindow::RevertSystemMenu()
+{
+    // What the system puts in the system menu of a dialog that can neither be resized nor
+    // minimized.
+    m_systemMenu.clear();
+    if (m_bHasSystemMenu)
+        m_systemMenu.push_back({MF_STRING, SC_CLOSE, "&Close\tAlt+F4"});
+}
+
+void CDialogWindow::Notify(int id, UINT code)
+{
+    m_events.OnMessage(WM_COMMAND, MakeCommandParam(static_cast<UINT>(id), code), 0);
 }
 
 void CDialogWindow::AddSystemMenuKeys()
@@ -308,7 +344,7 @@ void CDialogWindow::WatchControl(QWidget* widget)
         area->viewport()->installEventFilter(this);
 }
 
-QWidget* CDialogWindow::MakeControl(const ControlTemplate& control)
+QWidget* CDialogWindow::MakeControl(const ControlTemplate& control, const ResourceTable& resources)
 {
     QWidget* widget = nullptr;
     switch (control.kind) {
@@ -321,7 +357,7 @@ QWidget* CDialogWindow::MakeControl(const ControlTemplate& control)
     }
     case ControlKind::Icon: {
         auto* label = new QLabel(this);
-        const IconResource* icon = AfxGetResources().FindIcon(control.iconId);
+        const IconResource* icon = resources.FindIcon(control.iconId);
         if (icon != nullptr)
             label->setPixmap(QPixmap(icon->image32));
         widget = label;
@@ -348,7 +384,7 @@ QWidget* CDialogWindow::MakeControl(const ControlTemplate& control)
     QRect place = DialogUnitsToPixels(font(), control.x, control.y, control.cx, control.cy);
     if (control.kind == ControlKind::Icon) {
         // A static icon takes the size of its icon, whatever the template says.
-        place.setSize(QSize(32, 32));
+        place.setSize(QSize(kBigIconSize, kBigIconSize));
     } else if (control.kind == ControlKind::ComboBox) {
         // The template's height includes the dropped-down list; the closed box is as
         // tall as an edit of the dialog font, and the list shows as many items as fit.
@@ -386,14 +422,11 @@ void CDialogWindow::ConnectNotifications(const ControlTemplate& control, QWidget
 {
     const int id = control.id;
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        connect(button, &QPushButton::clicked, this,
-                [this, id] { m_owner.OnControlNotify(id, BN_CLICKED); });
+        connect(button, &QPushButton::clicked, this, [this, id] { Notify(id, BN_CLICKED); });
     } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        connect(line, &QLineEdit::textChanged, this,
-                [this, id] { m_owner.OnControlNotify(id, EN_CHANGE); });
+        connect(line, &QLineEdit::textChanged, this, [this, id] { Notify(id, EN_CHANGE); });
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-        connect(text, &QPlainTextEdit::textChanged, this,
-                [this, id] { m_owner.OnControlNotify(id, EN_CHANGE); });
+        connect(text, &QPlainTextEdit::textChanged, this, [this, id] { Notify(id, EN_CHANGE); });
     }
 }
 
@@ -407,11 +440,6 @@ const ControlTemplate* CDialogWindow::ControlInfo(int id) const
 {
     const auto it = m_controls.find(id);
     return it != m_controls.end() ? it->second.info : nullptr;
-}
-
-QWidget* CDialogWindow::FirstTabStop() const
-{
-    return m_pFirstTabStop;
 }
 
 QString CDialogWindow::ControlText(int id) const
@@ -448,12 +476,12 @@ void CDialogWindow::SetControlText(int id, const QString& text)
 void CDialogWindow::reject()
 {
     // Esc: the Cancel command, whether or not the dialog has a Cancel button.
-    m_owner.OnCmdMsg(IDCANCEL, BN_CLICKED);
+    Notify(IDCANCEL, BN_CLICKED);
 }
 
 void CDialogWindow::paintEvent(QPaintEvent* event)
 {
-    m_owner.SendMessage(WM_PAINT, 0, reinterpret_cast<LPARAM>(event));
+    m_events.OnMessage(WM_PAINT, 0, reinterpret_cast<LPARAM>(event));
 }
 
 void CDialogWindow::closeEvent(QCloseEvent* event)
@@ -464,7 +492,7 @@ void CDialogWindow::closeEvent(QCloseEvent* event)
     }
     // The close box is the system menu's close command.
     event->ignore();
-    m_owner.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    m_events.OnMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void CDialogWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -506,7 +534,7 @@ void CDialogWindow::DropFiles(const QMimeData* data)
         this,
         [this, files] {
             HDROP__ drop{files};
-            m_owner.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
+            m_events.OnMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
         },
         Qt::QueuedConnection);
 }
@@ -624,12 +652,11 @@ bool CDialogWindow::eventFilter(QObject* watched, QEvent* event)
 
 void CDialogWindow::ShowSystemMenu(const QPoint& globalPos)
 {
-    const CMenu* systemMenu = m_owner.GetSystemMenu(FALSE);
-    if (systemMenu == nullptr)
+    if (!m_bHasSystemMenu)
         return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const CMenu::Item& item : systemMenu->Items()) {
+    for (const MenuItem& item : m_systemMenu) {
         if ((item.flags & MF_SEPARATOR) != 0) {
             menu->addSeparator();
             continue;
@@ -639,7 +666,8 @@ void CDialogWindow::ShowSystemMenu(const QPoint& globalPos)
         // As with the window system, the command arrives once the menu has closed.
         QObject::connect(action, &QAction::triggered, this, [this, id] {
             QMetaObject::invokeMethod(
-                this, [this, id] { m_owner.SendMessage(WM_SYSCOMMAND, id); }, Qt::QueuedConnection);
+                this, [this, id] { m_events.OnMessage(WM_SYSCOMMAND, id, 0); },
+                Qt::QueuedConnection);
         });
     }
     menu->popup(globalPos);

@@ -1,6 +1,7 @@
 #pragma once
-// The Qt window of a running dialog (private to the layer): builds the controls of a
-// template at their pixel places, and hands the window's events to its CWnd.
+// The Qt window of a running dialog (private to the implementation): builds the controls
+// of a template at their pixel places, keeps the dialog's system menu, which Linux window
+// managers do not let a program extend, and hands the window's events to the layer.
 
 #include <map>
 #include <set>
@@ -11,40 +12,48 @@
 #include <QPoint>
 #include <QSize>
 
+#include "Host.h"
 #include "QtHost.h"
-#include "Resources.h"
 
-class CWnd;
 class QMimeData;
 
-// The files of one drop, as DragQueryFile reads them: names in the local file-name
-// encoding. DragFinish empties it; the window that made it owns it.
+// The files of one drop, as DroppedFiles reads them: names in the local file-name
+// encoding. FinishDrop empties it; the window that made it owns it.
 struct HDROP__ {
     std::vector<std::string> files;
 };
 
 class CDialogWindow final : public QDialog {
 public:
-    CDialogWindow(CWnd& owner, const DialogTemplate& dialog, QWidget* parent);
+    CDialogWindow(host::WindowEvents& events, const DialogTemplate& dialog,
+                  const ResourceTable& resources, QWidget* parent);
+    // Tells the layer the window is gone.
+    ~CDialogWindow() override;
+
+    host::WindowEvents& Events() const { return m_events; }
+
+    // The layer's WM_INITDIALOG: the focus goes to the first tab stop when it asks for it.
+    void Initialize();
 
     QWidget* Control(int id) const;
     const ControlTemplate* ControlInfo(int id) const;
-    QWidget* FirstTabStop() const;
 
     // The control's text, line ends of a multi-line edit as CR LF.
     QString ControlText(int id) const;
     void SetControlText(int id, const QString& text);
 
-    // Set while EndDialog closes the window, so that closing is not taken for the close box.
-    void SetEnding(bool ending) { m_bEnding = ending; }
+    // EndDialog: closing the window then is not taken for the close box.
+    void End(int result);
 
     void DefaultPaint(QPaintEvent* event) { QDialog::paintEvent(event); }
 
-    // The owner's system menu as a pop-up at `globalPos`: window managers on Linux keep
-    // their window menu to themselves. Its commands come back as WM_SYSCOMMAND.
-    void ShowSystemMenu(const QPoint& globalPos);
+    // The dialog's system menu: the close command, and whatever the program appends.
+    bool HasSystemMenu() const { return m_bHasSystemMenu; }
+    const std::vector<MenuItem>& SystemMenuItems() const { return m_systemMenu; }
+    void RevertSystemMenu();
+    void AppendToSystemMenu(const MenuItem& item) { m_systemMenu.push_back(item); }
 
-    // Whether local files dropped anywhere on the window reach its owner as WM_DROPFILES.
+    // Whether local files dropped anywhere on the window reach the layer as WM_DROPFILES.
     void AcceptFiles(bool accept);
 
     void reject() override;
@@ -66,21 +75,26 @@ private:
         const ControlTemplate* info;
     };
 
-    QWidget* MakeControl(const ControlTemplate& control);
+    QWidget* MakeControl(const ControlTemplate& control, const ResourceTable& resources);
     void SetMnemonicBuddies(const DialogTemplate& dialog, const std::vector<QWidget*>& widgets);
     void ConnectNotifications(const ControlTemplate& control, QWidget* widget);
+    void Notify(int id, UINT code);
     void AddSystemMenuKeys();
+    // The system menu as a pop-up at `globalPos`; its commands come back as WM_SYSCOMMAND.
+    void ShowSystemMenu(const QPoint& globalPos);
     void WatchControl(QWidget* widget);
     bool TakesFiles(const QMimeData* data) const;
     void DropFiles(const QMimeData* data);
     bool FilterDrag(QEvent* event);
     bool FilterKey(QEvent* event);
 
-    CWnd& m_owner;
+    host::WindowEvents& m_events;
     std::map<int, Entry> m_controls;
     QWidget* m_pFirstTabStop = nullptr;
     bool m_bEnding = false;
     bool m_bAcceptFiles = false;
+    bool m_bHasSystemMenu = false;
+    std::vector<MenuItem> m_systemMenu;
     // The keys whose press this window received and whose release it has not yet seen,
     // and the last release, to tell a repeat (a release and a press at once) from a press.
     std::set<int> m_keysDown;
@@ -90,3 +104,9 @@ private:
         bool pressedHere = false;
     } m_lastRelease;
 };
+
+// The window of a handle the layer holds.
+inline CDialogWindow* WindowOf(HWND window)
+{
+    return static_cast<CDialogWindow*>(AfxGetWidget(window));
+}

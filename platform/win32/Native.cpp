@@ -39,11 +39,6 @@ namespace {
 // SubclassProc so that every message reaches the host first.
 constexpr const char* kOriginalProc = "Quorvane.OriginalProc";
 
-WindowHost* HostOf(HWND window)
-{
-    return reinterpret_cast<WindowHost*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
 WNDPROC OriginalOf(HWND window)
 {
     return reinterpret_cast<WNDPROC>(GetPropA(window, kOriginalProc));
@@ -88,6 +83,13 @@ LPCDLGTEMPLATEA TemplateOf(const std::vector<std::uint16_t>& words)
 }
 
 }  // namespace
+
+WindowHost* HostOf(HWND window)
+{
+    if (OriginalOf(window) == nullptr)
+        return nullptr;
+    return reinterpret_cast<WindowHost*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
 
 void StartWindowSystem()
 {

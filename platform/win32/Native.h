@@ -34,6 +34,10 @@ public:
     virtual void OnDestroyed() = 0;
 };
 
+// The host a dialog window of this layer hands its messages to; nullptr for any other
+// window.
+WindowHost* HostOf(Hwnd window);
+
 // Starts the common controls; once per process.
 void StartWindowSystem();
 

@@ -56,20 +56,26 @@ std::uint32_t Translate(DWORD style, const StyleRow (&rows)[N])
     return native;
 }
 
+// The predefined class of each kind of control; a static picture is a static control
+// with SS_ICON.
+struct ClassRow {
+    ControlKind kind;
+    std::uint16_t ordinal;
+};
+
+constexpr ClassRow kControlClasses[] = {
+    {ControlKind::Static, kClassStatic},     {ControlKind::Icon, kClassStatic},
+    {ControlKind::Edit, kClassEdit},         {ControlKind::Button, kClassButton},
+    {ControlKind::ComboBox, kClassComboBox},
+};
+
 std::uint16_t ClassOf(ControlKind kind)
 {
-    switch (kind) {
-    case ControlKind::Edit:
-        return kClassEdit;
-    case ControlKind::Button:
-        return kClassButton;
-    case ControlKind::ComboBox:
-        return kClassComboBox;
-    case ControlKind::Static:
-    case ControlKind::Icon:
-    default:
-        return kClassStatic;
+    for (const ClassRow& row : kControlClasses) {
+        if (row.kind == kind)
+            return row.ordinal;
     }
+    return kClassStatic;
 }
 
 class Writer {

@@ -163,15 +163,17 @@ TEST_F(TagToolDlgTest, BrowseAsksForMp3FilesFirstAndAcceptsAnyName)
 
 TEST(FileDialogFilterTest, TakesTheFormOfEachWindowSystemsDialog)
 {
-    const std::string filter = "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||";
+    const std::vector<FileFilter> filters =
+        ReadFileFilter("MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*;*.mp2||");
 #ifdef _WIN32
     // NUL-separated pairs, the list ended by a second NUL.
-    static constexpr char kExpected[] = "MP3's (*.mp3)\0*.mp3\0All Files (*.*)\0*.*\0\0";
-    EXPECT_EQ(AfxToOpenFileNameFilter(filter), std::string(kExpected, sizeof(kExpected) - 1));
+    static constexpr char kExpected[] = "MP3's (*.mp3)\0*.mp3\0All Files (*.*)\0*.*;*.mp2\0\0";
+    EXPECT_EQ(AfxToOpenFileNameFilter(filters), std::string(kExpected, sizeof(kExpected) - 1));
 #else
-    // Qt matches "*.*" only against names with a dot: every file is "*".
-    EXPECT_EQ(CFileDialog::ToNameFilters(filter),
-              (std::vector<std::string>{"MP3's (*.mp3)", "All Files (*)"}));
+    // The description as written, which Qt shows, then what it matches: "*.*" only names
+    // with a dot to Qt, so every file is "*".
+    EXPECT_EQ(AfxToNameFilters(filters),
+              (QStringList{"MP3's (*.mp3) (*.mp3)", "All Files (*.*) (* *.mp2)"}));
 #endif
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
@@ -534,6 +536,51 @@ TEST(UsabilityFileDialog, ShowsItsColumnsInFullAndTheFiltersAsWritten)
     ASSERT_EQ(columns.size(), 3u);
     for (const auto& [given, wanted] : columns)
         EXPECT_GE(given, wanted);
+}
+
+// The real message box (no prompts replaced): the buttons and icon its type asks for, the
+// application's name as its caption, and the answer of the button pressed; Escape is
+// Cancel where there is one, else the only button.
+TEST(UsabilityMessageBox, ShowsWhatItsTypeAsksForAndAnswersWithThePressedButton)
+{
+    using Box = QMessageBox;
+    struct Case {
+        UINT type;
+        Box::StandardButtons buttons;
+        Box::Icon icon;
+        Box::StandardButton press;  // NoButton: Escape
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OK, Box::Ok, Box::NoIcon, Box::Ok, IDOK},
+        {MB_OK | MB_ICONEXCLAMATION, Box::Ok, Box::Warning, Box::NoButton, IDOK},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION, Box::Ok | Box::Cancel, Box::Warning, Box::Ok, IDOK},
+        {MB_OKCANCEL | MB_ICONINFORMATION, Box::Ok | Box::Cancel, Box::Information, Box::NoButton,
+         IDCANCEL},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, Box::Yes | Box::No | Box::Cancel, Box::Question, Box::No,
+         IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, Box::Yes | Box::No | Box::Cancel, Box::Question,
+         Box::Cancel, IDCANCEL},
+        {MB_YESNO | MB_ICONERROR, Box::Yes | Box::No, Box::Critical, Box::Yes, IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " pressing " + std::to_string(c.press));
+        ModalWatcher watcher([&c](HWND window) {
+            auto* box = qobject_cast<Box*>(AfxGetWidget(window));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->standardButtons(), c.buttons);
+            EXPECT_EQ(box->icon(), c.icon);
+            if (c.press == Box::NoButton)
+                PressKeyIn(window, Key::Escape);
+            else
+                QTest::mouseClick(box->button(c.press), Qt::LeftButton);
+        });
+        EXPECT_EQ(AfxMessageBox("Asked", c.type), c.answer);
+        ASSERT_EQ(watcher.seen.size(), 1u);
+        EXPECT_EQ(watcher.seen[0].caption, AfxGetApp()->GetAppName());
+        const std::vector<std::string>& labels = watcher.seen[0].labels;
+        EXPECT_NE(std::find(labels.begin(), labels.end(), "Asked"), labels.end());
+    }
 }
 
 // 7. Where the focus is shows: the report box's border looks different with the focus

@@ -428,6 +428,35 @@ bool SaveWindowPicture(Hwnd window, const std::string& path)
     return std::fclose(out) == 0 && written;
 }
 
+int RunThisProgram(const std::string& arguments, const std::string& variable,
+                   const std::string& value)
+{
+    char path[MAX_PATH] = {};
+    if (GetModuleFileNameA(nullptr, path, MAX_PATH) == 0)
+        return -1;
+    std::string commandLine = std::string("\"") + path + "\" " + arguments;
+    SetEnvironmentVariableA(variable.c_str(), value.c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessA(path, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(variable.c_str(), nullptr);
+    if (!started)
+        return -1;
+    DWORD status = 0;
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        status = static_cast<DWORD>(-1);
+    } else if (!GetExitCodeProcess(process.hProcess, &status)) {
+        status = static_cast<DWORD>(-1);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
 HDROP__* MakeDrop(const std::vector<std::string>& files)
 {
     // DROPFILES, then the names one after another, each ended by a zero, and one more.

@@ -80,6 +80,12 @@ void Repaint(Hwnd window);
 // Writes what the screen shows of the window, its frame included, as a 24-bit BMP file.
 bool SaveWindowPicture(Hwnd window, const std::string& path);
 
+// Starts this program again, its command line its own name and then `arguments` as a
+// command line holds them, with `variable` set to `value` in its environment; waits for
+// it, a minute at the most, and gives its exit status, or -1 when it did not start or end.
+int RunThisProgram(const std::string& arguments, const std::string& variable,
+                   const std::string& value);
+
 // The files of a drop, as the shell hands them to a window (an HDROP of the "A" form);
 // release it with DragFinish.
 HDROP__* MakeDrop(const std::vector<std::string>& files);

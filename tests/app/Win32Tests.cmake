@@ -5,6 +5,7 @@ add_executable(quorvane_app_tests
   AppStartupTest.cpp
   AppTestMain.cpp
   DialogHarness.cpp
+  PlatformTest.cpp
   TagToolDlgTest.cpp
   Win32DialogHarness.cpp
   Win32Input.cpp

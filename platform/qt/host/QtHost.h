@@ -3,10 +3,14 @@
 // screenshot tool, the benchmark. It is not on the dialogs' include path: app/ sees
 // only the shared interface, where a window is an opaque HWND.
 
+#include <vector>
+
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 
 #include "Afx.h"
+#include "Prompts.h"
 
 class QFont;
 class QWidget;
@@ -30,3 +34,8 @@ QWidget* AfxFindControl(QWidget* window, int id);
 QSize DialogBaseUnits(const QFont& font);
 // A template rectangle in pixels.
 QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy);
+
+// A file dialog's filters as Qt's file dialog takes them, in their order: each
+// description as the program wrote it, then the patterns Qt matches in parentheses, where
+// "*.*", every file on Windows, is "*".
+QStringList AfxToNameFilters(const std::vector<FileFilter>& filters);

@@ -5,10 +5,13 @@
 // <windows.h> can include it (the two never meet in one file).
 
 #include <string>
+#include <vector>
 
-// The program's filter string ("Desc|patterns|...||") in the form GetOpenFileNameA takes:
-// each pair NUL-separated, the list ended by two NULs.
-std::string AfxToOpenFileNameFilter(const std::string& filter);
+struct FileFilter;
+
+// A file dialog's filters in the form GetOpenFileNameA takes: each description and its
+// patterns (separated by ';') ended by a NUL, the list ended by a second NUL; "" for none.
+std::string AfxToOpenFileNameFilter(const std::vector<FileFilter>& filters);
 
 // The window property the layer sets on a dialog it runs modally, so that a host can
 // tell a modal dialog from a modeless one by its window alone.
