@@ -1,12 +1,15 @@
 #include "EditCommand.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "AudioProbe.h"
 #include "Cp1252.h"
@@ -15,8 +18,10 @@
 #include "MpegAudioFile.h"
 #include "NativeFileSystem.h"
 #include "ParallelRun.h"
+#include "Preview.h"
 #include "TagEdit.h"
 #include "Terminal.h"
+#include "UndoLog.h"
 
 namespace {
 
@@ -28,7 +33,9 @@ struct FileCheck {
     bool identified = false;
     FileIdentity identity;
     TagBytes before{};  // the tag the file holds, or an empty one where it has none
+    bool hadTag = false;
     std::vector<FieldCut> cuts;
+    std::string preview;  // for a dry run, what the write would change
 };
 
 // What the write phase needs of a file the check passed: nothing the write does not read
@@ -148,10 +155,17 @@ FileCheck CheckFile(const FoundFile& found, const TagEdit& edit, const Options& 
                                     : Quoted(found.path) + ": skipped: holds no MPEG audio";
         return check;
     }
-    if (end == EndTag::None)
+    check.hadTag = end == EndTag::Found;
+    if (!check.hadTag)
         check.before = EmptyTag();
     check.cuts = CutsOf(edit, check.before);
     check.outcome = FileCheck::Outcome::Planned;
+    if (options.dryRun) {
+        const PreviewOf preview{found.path, edit, check.hadTag, check.before};
+        const bool terminal = IsTerminal(stdout);
+        check.preview =
+            options.json ? PreviewJson(preview, terminal) : PreviewText(preview, terminal);
+    }
     return check;
 }
 
@@ -181,19 +195,59 @@ bool SameCuts(const std::vector<FieldCut>& a, const std::vector<FieldCut>& b)
 // name removed since the check is not made again) and be the file checked, and the
 // fields not given keep the bytes the file holds now, read under the write's exclusive
 // lock: an edit made by another command meanwhile stays. Runs on a worker.
-WriteResult WriteFile(const std::string& path, const PlannedWrite& plan, const TagEdit& edit,
+// How the write phase writes: the undo log to record each write in (or none), and
+// whether the files keep their modification times.
+struct WriteSetup {
+    const TagEdit& edit;
+    UndoLog* log = nullptr;
+    bool keepTime = false;
+    std::atomic<bool>& logFailed;  // once the log fails, no file is written without it
+};
+
+// The path an undo log keeps: absolute, so that an undo from another folder finds it.
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+WriteResult WriteFile(const std::string& path, const PlannedWrite& plan, const WriteSetup& setup,
                       NativeFileSystem& files)
 {
+    const TagEdit& edit = setup.edit;
+    WriteResult result;
+    if (setup.logFailed) {
+        result.messages =
+            RefusalLine(Quoted(path) + ": not written: the undo log could not be written");
+        return result;
+    }
     CMpegAudioFile record("");
     record.SetTagValues(edit.values);
     TagWriteOptions options;
     options.createMissing = false;
     options.fields = edit.fields;
     options.expected = plan.identified ? &plan.identity : nullptr;
+    options.keepModificationTime = setup.keepTime;
+    std::string logFailure;
+    if (setup.log != nullptr) {
+        options.beforeWrite = [&](const TagWriteReport& about) {
+            const TagChange change{AbsolutePath(path), about.sizeBefore, about.hadTag,
+                                   about.before,       about.removing,   about.written};
+            if (setup.log->Append(change, logFailure))
+                return true;
+            setup.logFailed = true;
+            return false;
+        };
+    }
     TagWriteReport report;
-    WriteResult result;
     result.written = record.WriteTag(path, edit.remove, files, options, &report);
     if (!result.written) {
+        if (!logFailure.empty()) {
+            result.messages = RefusalLine(
+                Quoted(path) + ": not written: the undo log could not be written: " + logFailure);
+            return result;
+        }
         const FileError cause =
             report.refusal != FileError::None ? report.refusal : files.LastError();
         result.messages = RefusalLine(RefusalOf(
@@ -201,11 +255,13 @@ WriteResult WriteFile(const std::string& path, const PlannedWrite& plan, const T
             std::string("the tag could not be ") + (edit.remove ? "removed" : "written")));
         return result;
     }
+    if (!report.timeKept)
+        result.messages += WarningLine(Quoted(path) + ": its modification time could not be kept");
     // The tag changed since the check (another program wrote it meanwhile): where that
     // made the write cut other fields than foreseen, the warning says what it did.
     const std::vector<FieldCut> cuts = CutsOf(edit, report.hadTag ? report.before : EmptyTag());
     if (!SameCuts(cuts, plan.cuts))
-        result.messages = CutWarnings(path, cuts);
+        result.messages += CutWarnings(path, cuts);
     return result;
 }
 
@@ -278,6 +334,7 @@ ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bo
                     return;
                 }
                 std::cerr << CutWarnings(unique[i]->path, check.cuts);
+                std::cout << check.preview;
                 plans.push_back({i, check.identified, check.identity, check.cuts});
             },
             [] {});
@@ -292,13 +349,26 @@ ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bo
                      + std::to_string(StoredTrack(track)) + " (a tag holds 0 to "
                      + std::to_string(kTrackMax) + ")");
     }
+    if (options.dryRun)
+        return CheckOutput() && std::cerr.flush() ? ExitCode::Success : ExitCode::Failure;
+
+    UndoLog log;
+    std::string cause;
+    if (!options.undoLog.empty() && !log.Open(options.undoLog, cause)) {
+        PrintRefusal(Quoted(options.undoLog) + ": the undo log cannot be written: " + cause);
+        PrintRefusal("nothing was written");
+        return ExitCode::Failure;
+    }
+    std::atomic<bool> logFailed{false};
+    const WriteSetup setup{edit, options.undoLog.empty() ? nullptr : &log, options.keepTime,
+                           logFailed};
 
     // The writes, on the workers too; each file is written once, what they say comes in
     // the files' order.
     OrderedRun<WriteResult, NativeFileSystem>(plans.size(), options.workers)
         .Run(
             [&](std::size_t i, NativeFileSystem& fileSystem) {
-                return WriteFile(unique[plans[i].file]->path, plans[i], edit, fileSystem);
+                return WriteFile(unique[plans[i].file]->path, plans[i], setup, fileSystem);
             },
             [&](std::size_t, const WriteResult& result) {
                 std::cerr << result.messages;

@@ -75,6 +75,21 @@ void DefineOptions(CLI::App& app, Options& options)
     app.add_flag("--allow-non-audio", options.allowNonAudio,
                  "Write even into a FILE named here that holds no MPEG audio (files in folders "
                  "that hold none are always skipped)");
+    app.add_flag("--dry-run", options.dryRun,
+                 "With a field option or --remove: check everything, show what would change in "
+                 "each file, and write nothing");
+    app.add_option("--undo-log", options.undoLog,
+                   "Before each file is written, record what it held in this log (made if "
+                   "missing, else added to), so that --undo can put it back")
+        ->type_name("LOG");
+    app.add_option("--undo", options.undo,
+                   "Put back every file the runs recorded in this log changed, newest first, "
+                   "where it still holds what they wrote")
+        ->type_name("LOG");
+    app.add_flag("--keep-mtime", options.keepTime,
+                 "Set each written file's modification time back to what it was; tools that "
+                 "compare size and time (rsync's quick check, some players' library scans) "
+                 "will then not see the change");
     app.add_flag("--list-genres", options.listGenres, "Print the genre names with their numbers");
 }
 
@@ -92,10 +107,26 @@ std::optional<OptionPair> ChooseCommand(const Options& options, Command& command
         command = Command::ListGenres;
         return std::nullopt;
     }
+    if (!options.undo.empty()) {
+        const std::string other = options.remove ? "--remove"
+            : !field.empty()                     ? field
+            : options.json                       ? "--json"
+            : options.dryRun                     ? "--dry-run"
+            : !options.undoLog.empty()           ? "--undo-log"
+            : !options.arguments.empty()         ? "FILE"
+                                                 : "";
+        if (!other.empty())
+            return OptionPair{"--undo", other};
+        command = Command::Undo;
+        return std::nullopt;
+    }
     if (options.remove && !field.empty())
         return OptionPair{"--remove", field};
-    if (options.json && (options.remove || !field.empty()))
+    const bool editing = options.remove || !field.empty();
+    if (options.json && editing && !options.dryRun)
         return OptionPair{"--json", options.remove ? "--remove" : field};
-    command = options.remove || !field.empty() ? Command::Edit : Command::Show;
+    if (options.dryRun && !options.undoLog.empty())
+        return OptionPair{"--dry-run", "--undo-log"};
+    command = editing ? Command::Edit : Command::Show;
     return std::nullopt;
 }

@@ -15,7 +15,8 @@
 // parsed options.
 enum class Command {
     Show,        // the report and tag of each file, as text or JSON
-    Edit,        // change the fields given, or remove the tag
+    Edit,        // change the fields given, or remove the tag (or show what that would do)
+    Undo,        // put back what the runs an undo log recorded changed
     ListGenres,  // the genre names with their numbers
 };
 
@@ -26,6 +27,10 @@ struct Options {
     bool listGenres = false;
     bool allFiles = false;
     bool allowNonAudio = false;  // write into a named file that holds no MPEG audio
+    bool dryRun = false;         // show what an edit would change, and write nothing
+    bool keepTime = false;       // set each file's modification time back after the write
+    std::string undoLog;         // the log an edit records its writes in ("" for none)
+    std::string undo;            // the log whose writes to undo ("" for none)
     std::size_t workers = 0;     // set to the default by DefineOptions
 
     // The field options as given: the text (UTF-8), the track and genre as typed.

@@ -156,11 +156,17 @@ std::string TagSection(const CMpegAudioFile& record, bool forTerminal)
     return section;
 }
 
-std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::string& path)
+Json PathJson(const std::string& path)
 {
     Json line{{"path", path}};
     if (!IsValidUtf8(path))
         line["path_bytes"] = HexBytes(path);
+    return line;
+}
+
+std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::string& path)
+{
+    Json line = PathJson(path);
     line["opened"] = opened;
     if (opened) {
         line["valid_data"] = (record.m_nValidity & VALID_DATA) != 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "FileAccess.h"
 #include "MpegAudioFile.h"
 
@@ -15,6 +17,10 @@ std::string WithPlatformLineEnds(const std::string& crlfText);
 // The labelled tag fields, or a line saying there is no tag; for a terminal, with the
 // control characters of the fields escaped.
 std::string TagSection(const CMpegAudioFile& record, bool forTerminal = false);
+
+// The start of a file's JSON object: its "path", and "path_bytes" where the path is not
+// valid UTF-8.
+nlohmann::ordered_json PathJson(const std::string& path);
 
 // One line of JSON (no line end) for one analysis. A path that is not valid UTF-8 shows
 // U+FFFD for its bad bytes in "path" and comes whole, in hex, in "path_bytes".

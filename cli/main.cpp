@@ -16,6 +16,7 @@
 #include "Output.h"
 #include "ShowCommand.h"
 #include "Terminal.h"
+#include "UndoCommand.h"
 #ifdef _WIN32
 #include "WindowsCommandLine.h"
 #else
@@ -59,6 +60,16 @@ constexpr const char* kFooter =
 ExitCode UsageExit(const CLI::App& app, const CLI::Error& error)
 {
     return app.exit(error) == 0 ? ExitCode::Success : ExitCode::Usage;
+}
+
+// The first option given that only an edit takes, or null.
+const char* EditOnlyOptionGiven(const Options& options)
+{
+    return options.allowNonAudio   ? "--allow-non-audio"
+        : options.dryRun           ? "--dry-run"
+        : !options.undoLog.empty() ? "--undo-log"
+        : options.keepTime         ? "--keep-mtime"
+                                   : nullptr;
 }
 
 ExitCode ListGenres()
@@ -119,17 +130,24 @@ ExitCode Run(int argc, char** argv)
     Command command = Command::Show;
     if (const auto conflict = ChooseCommand(options, command))
         return UsageExit(app, CLI::ExcludesError(conflict->first, conflict->second));
-    if (options.allowNonAudio && command != Command::Edit)
-        return UsageExit(
-            app, CLI::ValidationError("--allow-non-audio", "goes with a field option or --remove"));
+    const char* editOption = EditOnlyOptionGiven(options);
+    if (editOption != nullptr && command != Command::Edit)
+        return UsageExit(app,
+                         CLI::ValidationError(editOption, "goes with a field option or --remove"));
     if (command == Command::ListGenres)
         return ListGenres();
-    if (options.arguments.empty())
+    if (command != Command::Undo && options.arguments.empty())
         return UsageExit(app, CLI::RequiredError("FILE"));
 #ifdef _WIN32
     // Windows opens files by their ANSI code-page names; a name the code page cannot
     // hold is refused before any file is read or written.
-    const std::vector<std::string> unopenable = ConvertPathsToAnsiCodePage(options.arguments);
+    std::vector<std::string> unopenable = ConvertPathsToAnsiCodePage(options.arguments);
+    for (std::string* log : {&options.undoLog, &options.undo}) {
+        std::vector<std::string> one{*log};
+        const std::vector<std::string> refused = ConvertPathsToAnsiCodePage(one);
+        unopenable.insert(unopenable.end(), refused.begin(), refused.end());
+        *log = one.front();
+    }
     for (const std::string& path : unopenable)
         PrintRefusal(AnsiCodePageRefusal(path));
     if (!unopenable.empty()) {
@@ -137,6 +155,8 @@ ExitCode Run(int argc, char** argv)
         return ExitCode::Failure;
     }
 #endif
+    if (command == Command::Undo)
+        return RunUndo(options);
 
     std::vector<FoundFile> found;
     RunTotals totals;
