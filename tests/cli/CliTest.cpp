@@ -535,12 +535,16 @@ TEST_F(CliTest, AFileInUseIsFoundByTheCheckAndNothingIsWritten)
         SCOPED_TRACE(c.name);
         const std::string busy = m_dir.Write("busy.mp3", bytes);
         const std::string idle = m_dir.Write("idle.mp3", bytes);
-        const LockHeld other(busy, c.lock);
-        ASSERT_TRUE(other.Locked());
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {idle, busy});
-
-        const RunResult run = RunCli(args);
+        RunResult run;
+        {
+            // Windows lets nobody read a file held without sharing, the test included:
+            // it looks at the file once the other program has let it go.
+            const LockHeld other(busy, c.lock);
+            ASSERT_TRUE(other.Locked());
+            run = RunCli(args);
+        }
 
         EXPECT_TRUE(fixtures::ReadFile(idle) == bytes);
         EXPECT_TRUE(fixtures::ReadFile(busy) == bytes);
