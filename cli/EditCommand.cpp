@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "AudioProbe.h"
-#include "Cp1252.h"
+#include "CodePage.h"
 #include "Id3v1Tag.h"
 #include "Messages.h"
 #include "MpegAudioFile.h"
@@ -22,6 +22,7 @@
 #include "TagEdit.h"
 #include "Terminal.h"
 #include "UndoLog.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -59,11 +60,23 @@ struct EditTotals {
     std::size_t failed = 0;
 };
 
+// Why text cannot go into a tag of `page`.
+std::string RefusalWords(codepage::Page page, const codepage::Refusal& refusal)
+{
+    if (refusal.reason == codepage::Refusal::Reason::NotUtf8)
+        return "is not UTF-8 text";
+    std::string character;
+    utf8::Append(refusal.character, character);
+    return "holds characters code page " + std::to_string(codepage::Number(page))
+        + " cannot hold, such as \"" + character + "\" (--codepage chooses another)";
+}
+
 // Turns the field options into tag bytes; false after printing every bad value.
 bool BuildEdit(const Options& options, TagEdit& edit)
 {
     edit.remove = options.remove;
     bool good = true;
+    codepage::Refusal refusal;
     for (const TagFieldLayout& layout : kTagFields) {
         if (!options.Given(layout.field))
             continue;
@@ -72,12 +85,9 @@ bool BuildEdit(const Options& options, TagEdit& edit)
         bool parsed = false;
         switch (layout.kind) {
         case FieldKind::Text:
-            parsed = TagBytesFromUtf8(given, edit.values.Text(layout.field));
-            if (!parsed) {
-                PrintRefusal(option + ": \"" + given
-                             + "\" holds characters an ID3v1 tag cannot hold"
-                               " (it takes Windows-1252 text)");
-            }
+            parsed = TagBytesFromUtf8(options.page, given, edit.values.Text(layout.field), refusal);
+            if (!parsed)
+                PrintRefusal(option + ": \"" + given + "\" " + RefusalWords(options.page, refusal));
             break;
         case FieldKind::Track:
             parsed = ParseTrack(given, edit.values.track);
@@ -161,7 +171,7 @@ FileCheck CheckFile(const FoundFile& found, const TagEdit& edit, const Options& 
     check.cuts = CutsOf(edit, check.before);
     check.outcome = FileCheck::Outcome::Planned;
     if (options.dryRun) {
-        const PreviewOf preview{found.path, edit, check.hadTag, check.before};
+        const PreviewOf preview{found.path, edit, options.page, check.hadTag, check.before};
         const bool terminal = IsTerminal(stdout);
         check.preview =
             options.json ? PreviewJson(preview, terminal) : PreviewText(preview, terminal);
@@ -169,13 +179,14 @@ FileCheck CheckFile(const FoundFile& found, const TagEdit& edit, const Options& 
     return check;
 }
 
-std::string CutWarnings(const std::string& path, const std::vector<FieldCut>& cuts)
+std::string CutWarnings(const std::string& path, const std::vector<FieldCut>& cuts,
+                        codepage::Page page)
 {
     std::string lines;
     for (const FieldCut& cut : cuts) {
         lines += WarningLine(Quoted(path) + ": the " + LayoutOf(cut.field).name + " is cut to "
                              + std::to_string(cut.width) + " characters: \""
-                             + cp1252::ToUtf8(cut.kept) + "\"");
+                             + codepage::ToUtf8(page, cut.kept) + "\"");
     }
     return lines;
 }
@@ -202,6 +213,7 @@ struct WriteSetup {
     UndoLog* log = nullptr;
     bool keepTime = false;
     std::atomic<bool>& logFailed;  // once the log fails, no file is written without it
+    codepage::Page page;           // of the tags' text, for the warnings
 };
 
 // The path an undo log keeps: absolute, so that an undo from another folder finds it.
@@ -261,7 +273,7 @@ WriteResult WriteFile(const std::string& path, const PlannedWrite& plan, const W
     // made the write cut other fields than foreseen, the warning says what it did.
     const std::vector<FieldCut> cuts = CutsOf(edit, report.hadTag ? report.before : EmptyTag());
     if (!SameCuts(cuts, plan.cuts))
-        result.messages += CutWarnings(path, cuts);
+        result.messages += CutWarnings(path, cuts, setup.page);
     return result;
 }
 
@@ -333,7 +345,7 @@ ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bo
                     std::cerr << RefusalLine(check.message);
                     return;
                 }
-                std::cerr << CutWarnings(unique[i]->path, check.cuts);
+                std::cerr << CutWarnings(unique[i]->path, check.cuts, options.page);
                 std::cout << check.preview;
                 plans.push_back({i, check.identified, check.identity, check.cuts});
             },
@@ -361,7 +373,7 @@ ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bo
     }
     std::atomic<bool> logFailed{false};
     const WriteSetup setup{edit, options.undoLog.empty() ? nullptr : &log, options.keepTime,
-                           logFailed};
+                           logFailed, options.page};
 
     // The writes, on the workers too; each file is written once, what they say comes in
     // the files' order.

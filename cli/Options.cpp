@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "DefaultCodePage.h"
 #include "ParallelRun.h"
 
 namespace {
@@ -38,6 +39,31 @@ const char* FieldValueName(TagField field)
 }
 
 }  // namespace
+
+std::string SupportedPageNumbers()
+{
+    std::string numbers;
+    for (const codepage::Page page : codepage::kSupportedPages)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(codepage::Number(page));
+    return numbers;
+}
+
+DefaultPage DefaultTagPage()
+{
+    DefaultPage chosen;
+#ifdef _WIN32
+    const codepage::AnsiCodePage ansi = codepage::SystemAnsiCodePage();
+    chosen.page = ansi.page;
+    chosen.source = ansi.supported
+        ? "the system's ANSI code page"
+        : "the system's ANSI code page " + std::to_string(ansi.number) + " has no table here";
+#else
+    const std::string locale = codepage::CtypeLocaleName();
+    chosen.page = codepage::PageOfLocale(locale);
+    chosen.source = locale.empty() ? "no locale is set" : "the locale " + locale;
+#endif
+    return chosen;
+}
 
 std::string FieldOption(TagField field)
 {
@@ -91,6 +117,11 @@ void DefineOptions(CLI::App& app, Options& options)
                  "compare size and time (rsync's quick check, some players' library scans) "
                  "will then not see the change");
     app.add_flag("--list-genres", options.listGenres, "Print the genre names with their numbers");
+    options.codepageOption =
+        app.add_option("--codepage", options.codepageNumber,
+                       "Read and write tag text in this Windows code page: one of "
+                           + SupportedPageNumbers())
+            ->type_name("N");
 }
 
 std::optional<OptionPair> ChooseCommand(const Options& options, Command& command)

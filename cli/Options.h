@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "CodePage.h"
 #include "TagFields.h"
 
 // What a run does. Each is a function of its own (main.cpp), chosen once from the
@@ -31,7 +32,10 @@ struct Options {
     bool keepTime = false;       // set each file's modification time back after the write
     std::string undoLog;         // the log an edit records its writes in ("" for none)
     std::string undo;            // the log whose writes to undo ("" for none)
-    std::size_t workers = 0;     // set to the default by DefineOptions
+    int codepageNumber = 0;      // as given with --codepage
+    CLI::Option* codepageOption = nullptr;
+    codepage::Page page = codepage::Page::Windows1252;  // of the tags' text
+    std::size_t workers = 0;                            // set to the default by DefineOptions
 
     // The field options as given: the text (UTF-8), the track and genre as typed.
     std::string given[kTagFieldCount];
@@ -46,6 +50,17 @@ struct Options {
 std::string FieldOption(TagField field);
 
 void DefineOptions(CLI::App& app, Options& options);
+
+// The code page tag text is in when --codepage names none, and what chose it ("the
+// locale ru_RU.UTF-8"), for the help.
+struct DefaultPage {
+    codepage::Page page = codepage::Page::Windows1252;
+    std::string source;
+};
+DefaultPage DefaultTagPage();
+
+// "874, 1250, 1251, ..."
+std::string SupportedPageNumbers();
 
 // Two options that ask for different commands.
 using OptionPair = std::pair<std::string, std::string>;

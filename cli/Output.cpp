@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Cp1252.h"
 #include "Genres.h"
 #include "InfoReport.h"
 #include "Terminal.h"
@@ -58,7 +57,8 @@ std::string HexBytes(const std::string& bytes)
 }
 
 // A field as the text report shows it.
-std::string FieldText(const TagValues& values, TagField field, bool forTerminal)
+std::string FieldText(const TagValues& values, TagField field, codepage::Page page,
+                      bool forTerminal)
 {
     switch (LayoutOf(field).kind) {
     case FieldKind::Track:
@@ -68,11 +68,11 @@ std::string FieldText(const TagValues& values, TagField field, bool forTerminal)
     case FieldKind::Text:
         break;
     }
-    const std::string utf8 = cp1252::ToUtf8(values.Text(field));
+    const std::string utf8 = codepage::ToUtf8(page, values.Text(field));
     return forTerminal ? EscapeForTerminal(utf8) : utf8;
 }
 
-Json FieldJson(const TagValues& values, TagField field)
+Json FieldJson(const TagValues& values, TagField field, codepage::Page page)
 {
     switch (LayoutOf(field).kind) {
     case FieldKind::Track:
@@ -82,7 +82,7 @@ Json FieldJson(const TagValues& values, TagField field)
     case FieldKind::Text:
         break;
     }
-    return cp1252::ToUtf8(values.Text(field));
+    return codepage::ToUtf8(page, values.Text(field));
 }
 
 struct CauseWords {
@@ -138,7 +138,7 @@ std::string WithPlatformLineEnds(const std::string& crlfText)
     return text;
 }
 
-std::string TagSection(const CMpegAudioFile& record, bool forTerminal)
+std::string TagSection(const CMpegAudioFile& record, codepage::Page page, bool forTerminal)
 {
     if ((record.m_nValidity & VALID_TAG) == 0)
         return "No ID3v1 tag.\n";
@@ -151,7 +151,7 @@ std::string TagSection(const CMpegAudioFile& record, bool forTerminal)
     for (const TagField field : kShownOrder) {
         std::string label = LayoutOf(field).name;
         label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-        section += label + ": " + FieldText(values, field, forTerminal) + "\n";
+        section += label + ": " + FieldText(values, field, page, forTerminal) + "\n";
     }
     return section;
 }
@@ -164,7 +164,8 @@ Json PathJson(const std::string& path)
     return line;
 }
 
-std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::string& path)
+std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::string& path,
+                     codepage::Page page)
 {
     Json line = PathJson(path);
     line["opened"] = opened;
@@ -184,7 +185,8 @@ std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::strin
         line["original"] = record.m_bOriginal != 0;
         const TagValues values = record.GetTagValues();
         for (const TagFieldLayout& layout : kTagFields)
-            line[layout.name] = FieldJson(values, layout.field);
+            line[layout.name] = FieldJson(values, layout.field, page);
+        line["codepage"] = codepage::Number(page);
     }
     // A path need not be UTF-8 on Linux; bytes that are not become U+FFFD, never an error.
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -8,15 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CodePage.h"
 #include "FileAccess.h"
 #include "MpegAudioFile.h"
 
 // The report's CR LF line ends made LF.
 std::string WithPlatformLineEnds(const std::string& crlfText);
 
-// The labelled tag fields, or a line saying there is no tag; for a terminal, with the
-// control characters of the fields escaped.
-std::string TagSection(const CMpegAudioFile& record, bool forTerminal = false);
+// The labelled tag fields, their text read in `page`, or a line saying there is no tag;
+// for a terminal, with the control characters of the fields escaped.
+std::string TagSection(const CMpegAudioFile& record, codepage::Page page, bool forTerminal = false);
 
 // The start of a file's JSON object: its "path", and "path_bytes" where the path is not
 // valid UTF-8.
@@ -24,7 +25,9 @@ nlohmann::ordered_json PathJson(const std::string& path);
 
 // One line of JSON (no line end) for one analysis. A path that is not valid UTF-8 shows
 // U+FFFD for its bad bytes in "path" and comes whole, in hex, in "path_bytes".
-std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::string& path);
+// The tag's text is read in `page`, which "codepage" names.
+std::string JsonLine(const CMpegAudioFile& record, bool opened, const std::string& path,
+                     codepage::Page page);
 
 // The words for why a file operation failed ("in use by another program"), or nullptr
 // where the system said nothing more useful than that it failed.

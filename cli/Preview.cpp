@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Cp1252.h"
 #include "Genres.h"
 #include "Output.h"
 #include "Terminal.h"
@@ -54,7 +53,7 @@ std::string GenreWords(std::int32_t genre)
     return genre == GENRE_NONE ? "none" : std::to_string(genre);
 }
 
-std::string ValueText(const TagValues& values, TagField field)
+std::string ValueText(const TagValues& values, TagField field, codepage::Page page)
 {
     switch (LayoutOf(field).kind) {
     case FieldKind::Track:
@@ -64,10 +63,10 @@ std::string ValueText(const TagValues& values, TagField field)
     case FieldKind::Text:
         break;
     }
-    return "\"" + cp1252::ToUtf8(values.Text(field)) + "\"";
+    return "\"" + codepage::ToUtf8(page, values.Text(field)) + "\"";
 }
 
-Json ValueJson(const TagValues& values, TagField field)
+Json ValueJson(const TagValues& values, TagField field, codepage::Page page)
 {
     switch (LayoutOf(field).kind) {
     case FieldKind::Track:
@@ -80,7 +79,7 @@ Json ValueJson(const TagValues& values, TagField field)
     case FieldKind::Text:
         break;
     }
-    return cp1252::ToUtf8(values.Text(field));
+    return codepage::ToUtf8(page, values.Text(field));
 }
 
 // The values the tag holds; an empty one where the file has none.
@@ -106,7 +105,7 @@ std::string PreviewText(const PreviewOf& p, bool forTerminal)
         std::string fields;
         for (const TagField field : ChangedFields(before, written)) {
             fields += (fields.empty() ? "" : "; ") + std::string(LayoutOf(field).name) + " "
-                + ValueText(before, field) + " \u2192 " + ValueText(written, field);
+                + ValueText(before, field, p.page) + " \u2192 " + ValueText(written, field, p.page);
         }
         if (change == Change::Add)
             words = "a tag would be added" + (fields.empty() ? "" : ": " + fields);
@@ -128,8 +127,8 @@ std::string PreviewJson(const PreviewOf& p, bool forTerminal)
         const TagValues before = ValuesOf(p);
         const TagValues written = ReadFields(after);
         for (const TagField field : ChangedFields(before, written)) {
-            fields[LayoutOf(field).name] =
-                Json{{"old", ValueJson(before, field)}, {"new", ValueJson(written, field)}};
+            fields[LayoutOf(field).name] = Json{{"old", ValueJson(before, field, p.page)},
+                                                {"new", ValueJson(written, field, p.page)}};
         }
     }
     preview["fields"] = fields;

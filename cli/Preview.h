@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "CodePage.h"
 #include "Id3v1Tag.h"
 #include "TagEdit.h"
 
 struct PreviewOf {
     const std::string& path;
     const TagEdit& edit;
+    codepage::Page page;  // of the tag's text
     bool hadTag;
     const TagBytes& before;  // an empty tag where the file has none
 };

@@ -18,6 +18,7 @@ namespace {
 struct Streams {
     bool outTerminal = false;
     bool errTerminal = false;
+    codepage::Page page = codepage::Page::Windows1252;  // of the tags' text
 };
 
 // The report of one file as shown on a stream: a terminal gets the path's control
@@ -45,11 +46,11 @@ FileShown ShowFile(const std::string& path, bool json, Streams streams, NativeFi
         shown.failed = true;
     }
     if (json) {
-        const std::string line = JsonLine(record, opened, path);
+        const std::string line = JsonLine(record, opened, path, streams.page);
         shown.out = (streams.outTerminal ? EscapeJsonForTerminal(line) : line) + '\n';
     } else if (opened) {
         shown.out = ReportShown(record, opened, path, streams.outTerminal)
-            + TagSection(record, streams.outTerminal);
+            + TagSection(record, streams.page, streams.outTerminal);
     }
     shown.frames = static_cast<std::uint64_t>(totals.frames);
     shown.seconds = totals.seconds;
@@ -61,7 +62,7 @@ FileShown ShowFile(const std::string& path, bool json, Streams streams, NativeFi
 ExitCode RunShow(const Options& options, const std::vector<FoundFile>& files,
                  const RunTotals& walked)
 {
-    const Streams streams{IsTerminal(stdout), IsTerminal(stderr)};
+    const Streams streams{IsTerminal(stdout), IsTerminal(stderr), options.page};
     const bool json = options.json;
     bool outputFailed = false;
     const bool good = ShowInOrder(

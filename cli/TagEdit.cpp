@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 
-#include "Cp1252.h"
 #include "Genres.h"
 
 namespace {
@@ -36,9 +35,10 @@ bool AllDigits(const std::string& text)
 
 }  // namespace
 
-bool TagBytesFromUtf8(const std::string& utf8, std::string& bytes)
+bool TagBytesFromUtf8(codepage::Page page, const std::string& utf8, std::string& bytes,
+                      codepage::Refusal& refusal)
 {
-    return cp1252::FromUtf8(utf8, bytes);
+    return codepage::FromUtf8(page, utf8, bytes, refusal);
 }
 
 bool ParseGenre(const std::string& text, std::int32_t& genre)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "Id3v1Tag.h"
 #include "TagFields.h"
 
@@ -16,8 +17,10 @@ struct TagEdit {
     bool remove = false;       // remove the tag instead
 };
 
-// UTF-8 text to tag bytes. False when it is not UTF-8 or Windows-1252 cannot hold it.
-bool TagBytesFromUtf8(const std::string& utf8, std::string& bytes);
+// UTF-8 text to tag bytes of `page`. False, with what could not be taken, when it is not
+// UTF-8 or the page cannot hold a character of it.
+bool TagBytesFromUtf8(codepage::Page page, const std::string& utf8, std::string& bytes,
+                      codepage::Refusal& refusal);
 
 // A genre name in any case, an index 0-147, 255, or "none" (255).
 bool ParseGenre(const std::string& text, std::int32_t& genre);

@@ -46,7 +46,7 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Without options each FILE is shown. The field options change only the "
     "fields given and keep every other byte of the tag the file holds when it "
-    "is written; a file without a tag gets one. Tag text is Windows-1252. A FILE "
+    "is written; a file without a tag gets one. A FILE "
     "that does not exist is refused, and nothing is written while any value or "
     "FILE is wrong.\n\n"
     "On a terminal, control characters in names and tags are shown escaped "
@@ -117,7 +117,12 @@ WalkResult FindArgumentFiles(const Options& options, Command command, std::vecto
 ExitCode Run(int argc, char** argv)
 {
     CLI::App app{kDescription, kProgram};
-    app.footer(kFooter);
+    const DefaultPage defaultPage = DefaultTagPage();
+    app.footer(std::string("Tag text is read and written in code page ")
+               + std::to_string(codepage::Number(defaultPage.page)) + " (" + defaultPage.source
+               + "; on Linux the code page of the locale's language, on Windows the system's); "
+                 "--codepage chooses another.\n\n"
+               + kFooter);
     Options options;
     DefineOptions(app, options);
     app.set_version_flag("--version", std::string(kProgram) + " " + QUORVANE_VERSION);
@@ -127,6 +132,13 @@ ExitCode Run(int argc, char** argv)
         return UsageExit(app, error);
     }
 
+    options.page = defaultPage.page;
+    if (options.codepageOption->count() > 0
+        && !codepage::FromNumber(options.codepageNumber, options.page))
+        return UsageExit(app,
+                         CLI::ValidationError("--codepage",
+                                              std::to_string(options.codepageNumber)
+                                                  + " is none of " + SupportedPageNumbers()));
     Command command = Command::Show;
     if (const auto conflict = ChooseCommand(options, command))
         return UsageExit(app, CLI::ExcludesError(conflict->first, conflict->second));

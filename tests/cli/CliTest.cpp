@@ -47,10 +47,12 @@ std::string WithLf(std::string text)
     return text;
 }
 
-// Runs the built program with `args`, its output caught.
+// Runs the built program with `args`, its output caught. The tags' code page follows the
+// locale's language; the tests name a locale whose page is Windows-1252, whoever runs them.
 RunResult RunCli(const std::vector<std::string>& args)
 {
     fixtures::ProgramRun run;
+    run.environment = {"LC_ALL=C.UTF-8"};
     run.argv = {QUORVANE_CLI_PATH};
     run.argv.insert(run.argv.end(), args.begin(), args.end());
     return fixtures::RunProgram(run);
@@ -252,7 +254,7 @@ TEST_F(CliTest, JsonGivesOneObjectPerLineWithEveryField)
         "emphasis": {"number": 0, "name": "N/A"}, "copyrighted": false, "original": true,
         "title": "Title", "artist": "The Artist Who Fills 30 Bytes!", "album": "Alb\u00e9m",
         "year": "2001", "comment": "Comment", "track": 7,
-        "genre": {"index": 17, "name": "Rock"}})"));
+        "genre": {"index": 17, "name": "Rock"}, "codepage": 1252})"));
     EXPECT_EQ(objects[1],
               nlohmann::json::parse(R"({"path": )" + nlohmann::json(missing).dump()
                                     + R"(, "opened": false})"));
@@ -559,8 +561,12 @@ TEST_F(CliTest, AFileInUseIsFoundByTheCheckAndNothingIsWritten)
 TEST_F(CliTest, RefusalsWriteNothing)
 {
     const std::string textRefused =
-        "quorvane-cli: --artist: \"{text}\" holds characters an ID3v1 tag cannot hold"
-        " (it takes Windows-1252 text)\n";
+        "quorvane-cli: --artist: \"{text}\" holds characters code page 1252 cannot hold,"
+        " such as \"{first}\" (--codepage chooses another)\n";
+    const std::string notText = "quorvane-cli: --artist: \"{text}\" is not UTF-8 text\n";
+    const auto refusedText = [&](const std::string& text, const std::string& first) {
+        return Replace(Replace(textRefused, "{text}", text), "{first}", first);
+    };
     const std::string genreRefused =
         "quorvane-cli: --genre: unknown genre \"{text}\";"
         " --list-genres shows the names and numbers\n";
@@ -576,21 +582,21 @@ TEST_F(CliTest, RefusalsWriteNothing)
         {"missing path on removal", {"--remove", "{missing}"}, missingRefused, 1},
         {"text outside the code page",
          {"--artist", "\u65E5\u672C"},
-         Replace(textRefused, "{text}", "\u65E5\u672C"),
+         refusedText("\u65E5\u672C", "\u65E5"),
          2},
 #ifndef _WIN32
         // A Windows command line is UTF-16: it cannot hold a byte that is not text.
-        {"text that is not UTF-8", {"--artist", "\xFF"}, Replace(textRefused, "{text}", "\xFF"), 2},
+        {"text that is not UTF-8", {"--artist", "\xFF"}, Replace(notText, "{text}", "\xFF"), 2},
 #endif
         // The C runtime's code-page copy of a Windows command line has "A" for it.
         {"text the code page has only a look-alike for",
          {"--artist", "\u0100"},
-         Replace(textRefused, "{text}", "\u0100"),
+         refusedText("\u0100", "\u0100"),
          2},
         // On Linux not UTF-8; on Windows a lone surrogate, which UTF-16 forbids.
         {"a surrogate without its partner",
          {"--artist", "\xED\xA0\x80"},
-         Replace(textRefused, "{text}", "\xED\xA0\x80"),
+         Replace(notText, "{text}", "\xED\xA0\x80"),
          2},
         {"unknown genre name", {"--genre", "Rokc"}, Replace(genreRefused, "{text}", "Rokc"), 2},
         {"empty genre", {"--genre", ""}, Replace(genreRefused, "{text}", ""), 2},
@@ -845,9 +851,8 @@ TEST_F(CliTest, AConsoleShowsNamesAndTagTextAsTheirCharacters)
     const RunResult refused = RunCliOnConsole({"--artist", "\u65E5\u672C", typed});
 
     EXPECT_EQ(refused.terminal,
-              "quorvane-cli: --artist: \"\u65E5\u672C\" holds"
-              " characters an ID3v1 tag cannot hold (it takes"
-              " Windows-1252 text)\n"
+              "quorvane-cli: --artist: \"\u65E5\u672C\" holds characters code page 1252"
+              " cannot hold, such as \"\u65E5\" (--codepage chooses another)\n"
               "quorvane-cli: nothing was written\n");
     EXPECT_EQ(refused.status, 2);
 }

@@ -30,6 +30,7 @@ using RunResult = fixtures::ProgramResult;
 RunResult RunCli(const std::vector<std::string>& args)
 {
     fixtures::ProgramRun run;
+    run.environment = {"LC_ALL=C.UTF-8"};  // the tags' code page follows the locale
     run.argv = {QUORVANE_CLI_PATH};
     run.argv.insert(run.argv.end(), args.begin(), args.end());
     return fixtures::RunProgram(run);
