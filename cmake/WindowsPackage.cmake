@@ -65,11 +65,13 @@ add_test(NAME package.WindowsReleaseIsMadeAndSigned
 set_tests_properties(package.WindowsReleaseIsMadeAndSigned PROPERTIES
   LABELS package FIXTURES_SETUP windows_release)
 
-# Made again from the same build, later: the same bytes.
+# Built again from the same sources in another folder, and released: the same bytes.
 add_test(NAME package.WindowsReleaseIsReproducible
   COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_BINARY_DIR}/release-again
           -DMAKE_RELEASE=${make_release} -DNAME=${QUORVANE_RELEASE_NAME}
-          ${QUORVANE_RELEASE_ARGS}
+          -DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DGENERATOR=${CMAKE_GENERATOR}
+          -DBUILD_TYPE=${CMAKE_BUILD_TYPE} "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
+          "-DLINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}" ${QUORVANE_RELEASE_ARGS}
           -P ${PROJECT_SOURCE_DIR}/cmake/windows/CheckReproducible.cmake)
 set_tests_properties(package.WindowsReleaseIsReproducible PROPERTIES LABELS package)
 
