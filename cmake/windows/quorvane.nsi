@@ -80,8 +80,16 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
-!define MUI_FINISHPAGE_RUN "$INSTDIR\quorvane.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+; The licence is shown, not asked to be accepted: the MIT licence asks nothing of
+; someone who only uses the program.
+!define MUI_PAGE_HEADER_TEXT "Licence"
+!define MUI_PAGE_HEADER_SUBTEXT "${PRODUCT} is free software under the MIT licence."
+!define MUI_LICENSEPAGE_TEXT_TOP "${PRODUCT} is free software:"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "You need not accept anything to use it. The licences \
+  of the other software the programs hold are in THIRD-PARTY-NOTICES.txt."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+; The finish page offers no "Start Quorvane": started from here the program would run
+; with the installer's administrator rights, and save tags with them.
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
