@@ -4,7 +4,6 @@
 # resource, so that Explorer's file properties show the program's version.
 if(TARGET quorvane-cli)
   enable_language(RC)
-  set(QUORVANE_MANIFEST ${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest)
   set(rc ${CMAKE_BINARY_DIR}/cli/quorvane-cli.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cli/quorvane-cli.rc.in ${rc} @ONLY)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${QUORVANE_MANIFEST})
