@@ -10,6 +10,9 @@ if(QUORVANE_SANITIZE OR QUORVANE_FUZZ)
                       "QUORVANE_SANITIZE and QUORVANE_FUZZ.")
 endif()
 
+# The application manifest both programs carry (app/quorvane.rc.in, cli/quorvane-cli.rc.in).
+set(QUORVANE_MANIFEST ${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest)
+
 # The test executables are listed when CTest runs (through Wine), not at build time.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 

@@ -1,5 +1,6 @@
 # cmake --install of the dialog program into a fresh prefix: the program, its menu entry
-# and its icons must land in the usual places, and the menu entry must be valid.
+# and its icons (PNG at the hicolor theme's sizes and the scalable SVG, nothing else)
+# must land in the usual places, and the menu entry must be valid.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DVALIDATOR=... -P InstallCheck.cmake
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -11,15 +12,23 @@ if(NOT result EQUAL 0)
 endif()
 
 set(desktop ${PREFIX}/share/applications/quorvane.desktop)
-foreach(path
-    ${PREFIX}/bin/quorvane
-    ${desktop}
-    ${PREFIX}/share/icons/hicolor/16x16/apps/quorvane.xpm
-    ${PREFIX}/share/icons/hicolor/32x32/apps/quorvane.xpm)
+set(theme ${PREFIX}/share/icons/hicolor)
+set(icons)
+foreach(size 16 24 32 48 64 128 256)
+  list(APPEND icons ${theme}/${size}x${size}/apps/quorvane.png)
+endforeach()
+list(APPEND icons ${theme}/scalable/apps/quorvane.svg)
+foreach(path ${PREFIX}/bin/quorvane ${desktop} ${icons})
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
+file(GLOB_RECURSE installed_icons ${theme}/*)
+list(SORT installed_icons)
+list(SORT icons)
+if(NOT installed_icons STREQUAL icons)
+  message(FATAL_ERROR "the icon theme got\n  ${installed_icons}\ninstead of\n  ${icons}")
+endif()
 execute_process(COMMAND test -x ${PREFIX}/bin/quorvane RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "not executable: ${PREFIX}/bin/quorvane")

@@ -30,3 +30,11 @@ set_tests_properties(app.ProgramShowsItsWindowUnderWine PROPERTIES
 add_executable(quorvane_screenshot Win32ScreenshotMain.cpp Win32Input.cpp)
 target_include_directories(quorvane_screenshot PRIVATE ${QUORVANE_PLATFORM_WIN32_HOST})
 target_link_libraries(quorvane_screenshot PRIVATE quorvane_app user32 gdi32)
+
+# The tool the installer test opens the Start-menu shortcut with, as a click in the Start
+# menu would (cmake/windows/CheckInstaller.sh): it reports which program started and how
+# Windows runs it, then closes it.
+add_executable(quorvane_start_shortcut StartShortcutMain.cpp)
+target_link_libraries(quorvane_start_shortcut PRIVATE quorvane_options ole32 shell32 psapi
+                      user32)
+target_link_options(quorvane_start_shortcut PRIVATE -municode)
