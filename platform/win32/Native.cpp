@@ -199,6 +199,36 @@ void ClientSize(Hwnd window, int& width, int& height)
     height = rect.bottom - rect.top;
 }
 
+void FrameRect(Hwnd window, int& x, int& y, int& width, int& height)
+{
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    x = rect.left;
+    y = rect.top;
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+}
+
+void WorkAreaOf(Hwnd window, int& x, int& y, int& width, int& height)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    RECT area{};
+    if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info))
+        area = info.rcWork;
+    else
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    x = area.left;
+    y = area.top;
+    width = area.right - area.left;
+    height = area.bottom - area.top;
+}
+
+void MoveTo(Hwnd window, int x, int y)
+{
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Focus(Hwnd window)
 {
     SetFocus(window);

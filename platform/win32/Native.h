@@ -68,6 +68,13 @@ void SetText(Hwnd window, const std::string& text);
 bool IsVisible(Hwnd window);
 bool IsMinimized(Hwnd window);
 void ClientSize(Hwnd window, int& width, int& height);
+// The window's frame on the screen, and the work area of the monitor that holds most of
+// it: left, top, width, height.
+void FrameRect(Hwnd window, int& x, int& y, int& width, int& height);
+void WorkAreaOf(Hwnd window, int& x, int& y, int& width, int& height);
+// Moves the window's frame to x, y, keeping its size, its place in the Z order and the
+// activation.
+void MoveTo(Hwnd window, int x, int y);
 void Focus(Hwnd window);
 void SelectAll(Hwnd edit);
 bool IsEdit(Hwnd window);

@@ -171,7 +171,7 @@ std::vector<std::uint16_t> BuildDialogTemplate(const DialogTemplate& dialog)
     out.Dword(NativeDialogExStyle(dialog.style));
     out.Dword(NativeDialogStyle(dialog.style));
     out.Word(static_cast<std::uint16_t>(dialog.controlCount));
-    out.Short(0);  // x, y: the system centres nothing; the owner's corner
+    out.Short(0);  // x, y: the layer centres the window once it is made
     out.Short(0);
     out.Short(dialog.cx);
     out.Short(dialog.cy);

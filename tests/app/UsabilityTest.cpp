@@ -77,7 +77,7 @@ public:
 private:
     void Poll()
     {
-        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* window = qobject_cast<QDialog*>(AfxGetWidget(ActiveModalDialog()));
         if (seen || window == nullptr || !window->isVisible())
             return;
         seen = true;

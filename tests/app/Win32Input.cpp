@@ -139,6 +139,68 @@ void ClientSize(Hwnd window, int& width, int& height)
     height = rect.bottom - rect.top;
 }
 
+void WindowRect(Hwnd window, int& x, int& y, int& width, int& height)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    x = rect.left;
+    y = rect.top;
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+}
+
+void WorkArea(int& x, int& y, int& width, int& height)
+{
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    // Within the desktop, whatever the system says.
+    x = area.left > desktop.left ? area.left : desktop.left;
+    y = area.top > desktop.top ? area.top : desktop.top;
+    width = (area.right < desktop.right ? area.right : desktop.right) - x;
+    height = (area.bottom < desktop.bottom ? area.bottom : desktop.bottom) - y;
+}
+
+Hwnd Owner(Hwnd window)
+{
+    return GetWindow(window, GW_OWNER);
+}
+
+bool HasTaskBarButtonStyle(Hwnd window)
+{
+    return (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
+}
+
+bool SetReadOnly(const std::string& path, bool readOnly)
+{
+    return SetFileAttributesA(path.c_str(),
+                              readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL)
+        != FALSE;
+}
+
+bool RefusesWriting(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return true;
+    CloseHandle(file);
+    return false;
+}
+
+void* OpenForReading(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file != INVALID_HANDLE_VALUE ? file : nullptr;
+}
+
+void CloseFile(void* handle)
+{
+    CloseHandle(static_cast<HANDLE>(handle));
+}
+
 void DialogUnitsToPixels(Hwnd window, int cx, int cy, int& width, int& height)
 {
     RECT rect{0, 0, cx, cy};

@@ -31,6 +31,20 @@ void TypeChar(Hwnd control, unsigned char c);
 void SelectAll(Hwnd edit);
 void SystemCommand(Hwnd window, unsigned command);
 void ClientSize(Hwnd window, int& width, int& height);
+// GetWindowRect; the work area SystemParametersInfo gives (SPI_GETWORKAREA), which lies
+// within the desktop window's rectangle: left, top, width, height.
+void WindowRect(Hwnd window, int& x, int& y, int& width, int& height);
+void WorkArea(int& x, int& y, int& width, int& height);
+// The window's owner (GetWindow with GW_OWNER), and whether it has WS_EX_APPWINDOW.
+Hwnd Owner(Hwnd window);
+bool HasTaskBarButtonStyle(Hwnd window);
+// The read-only attribute of a file, set or cleared; and whether the system refuses to
+// open the file for writing.
+bool SetReadOnly(const std::string& path, bool readOnly);
+bool RefusesWriting(const std::string& path);
+// The file opened for reading, sharing reading only; nullptr when it cannot be.
+void* OpenForReading(const std::string& path);
+void CloseFile(void* handle);
 void DialogUnitsToPixels(Hwnd window, int cx, int cy, int& width, int& height);
 Hwnd ModalDialog();
 void EndModal(Hwnd window, int result);
