@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 
@@ -177,6 +178,54 @@ TEST_F(AppStartupTest, AboutCommandFromTheMenuOpensTheAboutBoxAndLeavesTheDialog
     EXPECT_EQ(box.height, height);
     EXPECT_TRUE(main.dlg.IsWindowVisible());
     EXPECT_EQ(main.Snapshot(), before);
+}
+
+// How far the centre of `box` lies from the centre of `over`, in the larger direction,
+// less what the window system adds around a client area the layer could not see before
+// the window showed (Qt learns a frame's size only then).
+int OffCentre(const ModalWatcher::Seen& seen, const ScreenBox& over)
+{
+    const int dx = std::abs((2 * seen.frame.x + seen.frame.width) - (2 * over.x + over.width)) / 2;
+    const int dy =
+        std::abs((2 * seen.frame.y + seen.frame.height) - (2 * over.y + over.height)) / 2;
+    const int frameX = (seen.frame.width - seen.width + 1) / 2;
+    const int frameY = (seen.frame.height - seen.height + 1) / 2;
+    return std::max(std::max(dx - frameX, 0), std::max(dy - frameY, 0));
+}
+
+// The main dialog opens centred on its screen, a window of its own to the window system;
+// the About box centred over it.
+TEST_F(AppStartupTest, MainDialogOpensCentredOnTheScreenAsAWindowOfItsOwn)
+{
+    std::string notOrdinary;
+    ModalWatcher watcher([&notOrdinary](HWND window) {
+        IsOrdinaryTopLevelWindow(window, notOrdinary);
+        ClickOk(window);
+    });
+    AfxGetApp()->InitInstance();
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    const ModalWatcher::Seen& main = watcher.seen[0];
+    EXPECT_LE(OffCentre(main, main.area), 1)
+        << "frame at " << main.frame.x << "," << main.frame.y << " " << main.frame.width << "x"
+        << main.frame.height << " on a work area at " << main.area.x << "," << main.area.y << " "
+        << main.area.width << "x" << main.area.height;
+    EXPECT_EQ(notOrdinary, "");
+}
+
+TEST_F(AppStartupTest, AboutBoxOpensCentredOverTheMainDialog)
+{
+    MainDialog main;
+    // The main window, as InitInstance makes it: the owner of dialogs without a parent.
+    AfxGetApp()->m_pMainWnd = &main.dlg;
+    const ScreenBox mainFrame = FrameOf(main.Window());
+    ModalWatcher watcher(ClickOk);
+    ChooseAboutFromTheSystemMenu(main);
+    AfxGetApp()->m_pMainWnd = nullptr;
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].caption, "About Quorvane");
+    EXPECT_LE(OffCentre(watcher.seen[0], mainFrame), 1)
+        << "About box at " << watcher.seen[0].frame.x << "," << watcher.seen[0].frame.y
+        << ", main dialog at " << mainFrame.x << "," << mainFrame.y;
 }
 
 TEST_F(AppStartupTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox)
