@@ -401,6 +401,54 @@ TEST_F(AppStartupTest, ResourceScriptHoldsTheTablesStringAndBothIconImages)
     }
 }
 
+// What a screen reader hears for each control: the system's accessibility names an edit
+// or a list by the label before it (an invisible one where the dialog shows none), a
+// button by its text, or by the name annotated in its place.
+TEST_F(AppStartupTest, EveryControlHasAnAccessibleNameAsTheSystemReadsIt)
+{
+    MainDialog main;
+    struct Named {
+        int id;
+        const char* name;
+    };
+    const Named controls[] = {
+        {IDC_FILE_PATH, "File path"},
+        {IDC_TITLE, "Title:"},
+        {IDC_ARTIST, "Artist:"},
+        {IDC_ALBUM, "Album:"},
+        {IDC_TRACK, "Track"},
+        {IDC_YEAR, "Year:"},
+        {IDC_GENRE, "Genre"},
+        {IDC_COMMENT, "Comment:"},
+        {IDC_REMOVE_TAG, "Remove (Permanent)"},
+        {IDC_INFO, "File information"},
+        {IDOK, "OK"},
+        {IDC_SAVE_TAG, "Save"},
+    };
+    std::string unchecked;  // what this system's accessibility cannot show
+    std::string why;
+    const bool listsByLabel = win32test::NamesListsByTheirLabel(why);
+    for (const Named& c : controls) {
+        SCOPED_TRACE(c.id);
+        HWND control = main.dlg.GetDlgItem(c.id);
+        if (c.id == IDC_GENRE && !listsByLabel) {
+            // The label is there, before the list and hidden, as the system reads labels.
+            bool shown = true;
+            EXPECT_EQ(win32test::LabelBefore(control, shown), c.name);
+            EXPECT_FALSE(shown);
+            unchecked += " the genre list's name: " + why + ";";
+            continue;
+        }
+        EXPECT_EQ(win32test::AccessibleName(control), c.name);
+    }
+    if (win32test::TakesAnnotatedNames(why))
+        EXPECT_EQ(win32test::AccessibleName(main.dlg.GetDlgItem(IDC_BROWSE)), "Browse");
+    else
+        unchecked += " the Browse button's name: " + why + ";";
+    if (!unchecked.empty())
+        GTEST_SKIP() << "checked as far as this system's accessibility goes; not" << unchecked;
+}
+
 TEST_F(AppStartupTest, GenreBoxIsADropDownListOfTheTemplatesHeight)
 {
     MainDialog main;

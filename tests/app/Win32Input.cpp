@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <initguid.h>
+
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -416,6 +419,83 @@ bool ChooseFromSystemMenu(Hwnd window, const std::string& prefix)
     }
     Pump();
     return keys.sent;
+}
+
+std::string AccessibleName(Hwnd control)
+{
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          IID_IAccessible, reinterpret_cast<void**>(&object)))
+        || object == nullptr)
+        return "<none>";
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string text = "<none>";
+    if (SUCCEEDED(object->get_accName(self, &name)) && name != nullptr) {
+        const int length = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+        text.assign(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+        WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), length, nullptr, nullptr);
+        text.resize(text.size() - 1);
+        SysFreeString(name);
+    }
+    object->Release();
+    return text;
+}
+
+bool TakesAnnotatedNames(std::string& why)
+{
+    IAccPropServices* service = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&service)))) {
+        why = "the system has no annotation service (CLSID_AccPropServices)";
+        return false;
+    }
+    HWND scratch = CreateWindowExA(0, "BUTTON", "...", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    const HRESULT result = service->SetHwndPropStr(scratch, static_cast<DWORD>(OBJID_CLIENT),
+                                                   CHILDID_SELF, PROPID_ACC_NAME, L"Named");
+    const bool taken = SUCCEEDED(result) && AccessibleName(scratch) == "Named";
+    if (!taken) {
+        char code[16];
+        std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(result));
+        why = std::string(
+                  "the system's accessibility does not take an annotated name "
+                  "(IAccPropServices::SetHwndPropStr answers ")
+            + code + ")";
+    }
+    MSAAPROPID name = PROPID_ACC_NAME;
+    service->ClearHwndProps(scratch, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+    service->Release();
+    DestroyWindow(scratch);
+    return taken;
+}
+
+bool NamesListsByTheirLabel(std::string& why)
+{
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    CreateWindowExA(0, "STATIC", "Label", WS_CHILD, 0, 0, 50, 10, parent, nullptr,
+                    GetModuleHandleA(nullptr), nullptr);
+    HWND list = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 20,
+                                50, 50, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const std::string name = AccessibleName(list);
+    DestroyWindow(parent);
+    if (name == "Label")
+        return true;
+    why = "the system's accessibility names no drop-down list by its label (it gives " + name + ")";
+    return false;
+}
+
+std::string LabelBefore(Hwnd control, bool& shown)
+{
+    HWND before = GetWindow(control, GW_HWNDPREV);
+    shown = false;
+    if (before == nullptr || lstrcmpiA(ClassOf(before).c_str(), "Static") != 0)
+        return std::string();
+    shown = (GetWindowLongPtrA(before, GWL_STYLE) & WS_VISIBLE) != 0;
+    return Text(before);
 }
 
 std::string LoadStringResource(int id)

@@ -82,6 +82,19 @@ std::vector<MenuItem> SystemMenu(Hwnd window);
 // Enter, as a person does. False when no such item exists.
 bool ChooseFromSystemMenu(Hwnd window, const std::string& prefix);
 
+// The control's name as the system's accessibility gives it to a screen reader
+// (IAccessible::get_accName of its client object), in the active code page; "<none>"
+// when it gives none.
+std::string AccessibleName(Hwnd control);
+// Whether the system's accessibility takes a name given by direct annotation (a scratch
+// button's), and whether it names a drop-down list by the label before it (a scratch
+// list's); why not, when it does not.
+bool TakesAnnotatedNames(std::string& why);
+bool NamesListsByTheirLabel(std::string& why);
+// The text of the static control just before `control` in tab order, "" for none, and
+// whether that one is shown.
+std::string LabelBefore(Hwnd control, bool& shown);
+
 std::string LoadStringResource(int id);
 unsigned ActiveCodePage();
 // The face name of the font the window's controls are drawn in (WM_GETFONT).
