@@ -21,8 +21,11 @@ constexpr DWORD kButton = WS_TABSTOP;
 constexpr ControlTemplate kMainControls[] = {
     {-1, ControlKind::Static, "To load an MP3 file's information, click the '...' button.",
      kStatic, 7, 7, 168, 8},
-    {IDC_FILE_PATH, ControlKind::Edit, "", kEdit, 7, 17, 201, 12, TextForm::FileName},
-    {IDC_BROWSE, ControlKind::Button, "...", kButton, 210, 17, 14, 12},
+    // The line above explains the path box rather than naming it, and "..." is no word.
+    {IDC_FILE_PATH, ControlKind::Edit, "", kEdit, 7, 17, 201, 12, TextForm::FileName, 0,
+     "File path"},
+    {IDC_BROWSE, ControlKind::Button, "...", kButton, 210, 17, 14, 12, TextForm::Ansi, 0,
+     "Browse"},
     {-1, ControlKind::Static, "&Title:", kStatic, 7, 36, 16, 8},
     {IDC_TITLE, ControlKind::Edit, "", kEdit, 31, 34, 83, 12},
     {-1, ControlKind::Static, "&Artist:", kStatic, 7, 50, 18, 8},
@@ -30,18 +33,19 @@ constexpr ControlTemplate kMainControls[] = {
     {-1, ControlKind::Static, "A&lbum:", kStatic, 7, 64, 22, 8},
     {IDC_ALBUM, ControlKind::Edit, "", kEdit, 31, 62, 59, 12},
     // The track number has no label of its own: it sits beside the album.
-    {IDC_TRACK, ControlKind::Edit, "", kEdit, 91, 62, 23, 12},
+    {IDC_TRACK, ControlKind::Edit, "", kEdit, 91, 62, 23, 12, TextForm::Ansi, 0, "Track"},
     {-1, ControlKind::Static, "&Year:", kStatic, 7, 79, 18, 8},
     {IDC_YEAR, ControlKind::Edit, "", kEdit, 31, 76, 25, 13},
+    // The genre list sits beside the year, whose label names the year only.
     {IDC_GENRE, ControlKind::ComboBox, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 57, 76,
-     57, 67},
+     57, 67, TextForm::Ansi, 0, "Genre"},
     {-1, ControlKind::Static, "Co&mment:", kStatic, 7, 93, 32, 8},
     {IDC_COMMENT, ControlKind::Edit, "", kEdit, 41, 91, 73, 12},
     {IDC_REMOVE_TAG, ControlKind::Button, "Remove (Permanent)", kButton, 7, 107, 72, 14},
     // Read-only and wrapping; it holds the report, whose file line is a path.
     {IDC_INFO, ControlKind::Edit, "",
      ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL | ES_WANTRETURN | WS_TABSTOP, 120, 34,
-     104, 88, TextForm::FileName},
+     104, 88, TextForm::FileName, 0, "File information"},
     {IDOK, ControlKind::Button, "OK", BS_DEFPUSHBUTTON | kButton, 174, 127, 50, 14},
     {IDC_SAVE_TAG, ControlKind::Button, "Save", kButton, 83, 107, 31, 14},
 };

@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kOpenHint = "Open an MP3 file to see its information.";
 constexpr const char* kWriteError = "*Error* while writing the ID3... oops :(";
 constexpr const char* kRemoveQuestion = "Are you sure you want to permanently delete the ID3v1??";
+constexpr const char* kSaveQuestionStart = "Save the changes to the tag of ";
+constexpr const char* kSaveQuestionEnd = "?";
 constexpr const char* kFileFilter = "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||";
 
 // The dialog's member for each text field of the tag.
@@ -27,6 +29,23 @@ constexpr TextFieldMember kTextFieldMembers[] = {
     {TagField::Comment, &CTagToolDlg::m_strComment},
 };
 static_assert(std::size(kTextFieldMembers) == kTextFieldCount);
+
+// The genre as the list shows it: its own item, else (none, or a byte past the list's
+// end) the empty item, which saves as none.
+int ListedGenre(int genre)
+{
+    return genre >= 0 && genre < g_genreCount ? genre : GENRE_NONE;
+}
+
+// Save and Remove change a file that exists and never make one: a path that names no
+// file is most often a typing error, and a file holding only a tag, or nothing, is
+// nobody's wish.
+TagWriteOptions ExistingFileOnly()
+{
+    TagWriteOptions options;
+    options.createMissing = false;
+    return options;
+}
 
 }  // namespace
 
@@ -146,7 +165,8 @@ void CTagToolDlg::FillGenreList()
 
 void CTagToolDlg::SelectGenre(int genre)
 {
-    m_cbGenre.SetCurSel(genre >= 0 && genre < g_genreCount ? genre + 1 : 0);
+    const int listed = ListedGenre(genre);
+    m_cbGenre.SetCurSel(listed == GENRE_NONE ? 0 : listed + 1);
 }
 
 int CTagToolDlg::SelectedGenre() const
@@ -173,24 +193,31 @@ TagValues CTagToolDlg::EditedTag() const
     return values;
 }
 
-void CTagToolDlg::OnChangeFilePath()
+bool CTagToolDlg::AnalyzeFile(TagValues& tag)
 {
-    if (!UpdateData(TRUE))
-        return;
-
     CMpegAudioFile file("");
     bool opened = false;
     {
         CWaitCursor wait;
         opened = file.Analyze(m_strFilePath, *m_pFiles);
     }
-    if (opened) {
-        ShowTag(file.GetTagValues());
-    } else {
-        ShowTag(TagValues{});
-        m_cbGenre.SetCurSel(-1);  // no item at all, not the empty genre
-    }
+    tag = opened ? file.GetTagValues() : TagValues{};
+    tag.genre = ListedGenre(tag.genre);
+    m_loadedTag = tag;
     m_strInfo = BuildInfoReport(file, opened, m_strFilePath);
+    return opened;
+}
+
+void CTagToolDlg::OnChangeFilePath()
+{
+    if (!UpdateData(TRUE))
+        return;
+
+    TagValues tag;
+    const bool opened = AnalyzeFile(tag);
+    ShowTag(tag);
+    if (!opened)
+        m_cbGenre.SetCurSel(-1);  // no item at all, not the empty genre
 
     // Writing the path back raises no second analysis: the exchange holds notifications.
     UpdateData(FALSE);
@@ -229,8 +256,13 @@ void CTagToolDlg::OpenFile(const std::string& path)
 
 void CTagToolDlg::OnSaveTag()
 {
+    static_cast<void>(SaveTag());
+}
+
+bool CTagToolDlg::SaveTag()
+{
     if (!UpdateData(TRUE))
-        return;
+        return false;
 
     CMpegAudioFile file("");
     file.SetTagValues(EditedTag());
@@ -238,12 +270,19 @@ void CTagToolDlg::OnSaveTag()
     bool written = false;
     {
         CWaitCursor wait;
-        written = file.WriteTag(m_strFilePath, false, *m_pFiles);
+        written = file.WriteTag(m_strFilePath, false, *m_pFiles, ExistingFileOnly());
     }
-    if (!written)
-        AfxMessageBox(kWriteError, MB_OK | MB_ICONEXCLAMATION);
-
-    OnChangeFilePath();
+    if (written) {
+        OnChangeFilePath();
+        return true;
+    }
+    AfxMessageBox(kWriteError, MB_OK | MB_ICONEXCLAMATION);
+    // The report shows the file as it now is; the fields keep what the user typed, to
+    // be saved again once the file can be written, or corrected.
+    TagValues found;
+    static_cast<void>(AnalyzeFile(found));
+    UpdateData(FALSE);
+    return false;
 }
 
 void CTagToolDlg::OnRemoveTag()
@@ -252,9 +291,43 @@ void CTagToolDlg::OnRemoveTag()
     if (AfxMessageBox(kRemoveQuestion, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
         return;
 
-    // The path of the last exchange: the controls are not read again first. A failed
-    // removal is not reported: the refresh shows whether the tag is still there.
-    static_cast<void>(file.WriteTag(m_strFilePath, true, *m_pFiles));
+    // The path of the last exchange: the controls are not read again first. The refresh
+    // shows whether the tag is still there.
+    if (!file.WriteTag(m_strFilePath, true, *m_pFiles, ExistingFileOnly()))
+        AfxMessageBox(kWriteError, MB_OK | MB_ICONEXCLAMATION);
 
     OnChangeFilePath();
+}
+
+void CTagToolDlg::OnOK()
+{
+    // The exchange first, as for any dialog: a track box without a number keeps it open.
+    if (!UpdateData(TRUE))
+        return;
+    if (MayClose(EditedTag() != m_loadedTag))
+        EndDialog(IDOK);
+}
+
+void CTagToolDlg::OnCancel()
+{
+    // Esc and the close box ask for no correction: the controls are read quietly, and a
+    // track box that holds no number counts as an edit.
+    const bool read = ReadDataQuietly() != FALSE;
+    if (MayClose(!read || EditedTag() != m_loadedTag))
+        EndDialog(IDCANCEL);
+}
+
+bool CTagToolDlg::MayClose(bool edited)
+{
+    if (!edited)
+        return true;
+    const std::string question = kSaveQuestionStart + m_strFilePath + kSaveQuestionEnd;
+    switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return SaveTag();
+    case IDNO:
+        return true;
+    default:  // Cancel, Esc and the close box of the question
+        return false;
+    }
 }

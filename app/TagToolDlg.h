@@ -1,7 +1,9 @@
 #pragma once
 // The main dialog: the user names an MPEG audio file, reads the report of its frames
 // and tag, edits the ID3v1 fields, and saves or removes the tag. Every command works on
-// the file named in the path box at that moment, through a fresh CMpegAudioFile.
+// the file named in the path box at that moment, through a fresh CMpegAudioFile; Save
+// and Remove write only a file that exists. Closing while the tag fields differ from
+// what the last analysis showed asks first whether to save them.
 
 #include <string>
 
@@ -50,6 +52,10 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // OK (and Return in a field), Esc and the close box: closed at once with nothing
+    // edited, else only after the question whether to save.
+    void OnOK() override;
+    void OnCancel() override;
     void DoDataExchange(CDataExchange* pDX) override;
     const MessageMap* GetMessageMap() const override;
 
@@ -62,8 +68,19 @@ private:
     void ShowTag(const TagValues& values);
     TagValues EditedTag() const;
     void OpenFile(const std::string& path);
+    // Analyses the path of the last exchange into the report; `tag` gets the file's tag
+    // as the fields show it, or empty fields for a path that does not open, and becomes
+    // what closing compares the fields with. False when the path did not open.
+    bool AnalyzeFile(TagValues& tag);
+    // The save of the Save button; true when the tag was written.
+    bool SaveTag();
+    // Whether the dialog may close now: nothing `edited`, or the user's answer to the
+    // question (No; Yes, once the save has succeeded).
+    bool MayClose(bool edited);
 
     NativeFileSystem m_nativeFiles;
     AudioFileSystem* m_pFiles = &m_nativeFiles;
     std::string m_strFileToOpen;
+    // The tag fields as the last analysis showed them; before the first, empty.
+    TagValues m_loadedTag;
 };

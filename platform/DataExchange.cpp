@@ -58,7 +58,7 @@ void CDataExchange::Fail(int id)
 {
     m_bFailed = true;
     HWND control = m_pDlgWnd->GetDlgItem(id);
-    if (control != nullptr)
+    if (control != nullptr && !m_bQuiet)
         host::FocusAndSelect(control);
 }
 
@@ -82,7 +82,8 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
     if (pDX->m_bSaveAndValidate) {
         int parsed = 0;
         if (!ParseInt32(wnd->GetDlgItemText(id), parsed)) {
-            AfxMessageBox("Please enter an integer.", MB_OK | MB_ICONEXCLAMATION);
+            if (!pDX->Quiet())
+                AfxMessageBox("Please enter an integer.", MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail(id);
             return;
         }

@@ -1,11 +1,13 @@
 // Dialogs, the same on every window system: built from their template by the window
-// system when they run, modal or modeless, the default OK and Cancel, the data exchange,
-// and notifications held back while it runs.
+// system when they run, modal or modeless, placed where the class library places them,
+// the default OK and Cancel, the data exchange, and notifications held back while it
+// runs.
 #include "Wnd.h"
 
 #include <iterator>
 
 #include "Host.h"
+#include "WinApp.h"
 
 // What the dialog's window tells it, handed to the window system with the window.
 class CDialog::Events final : public host::WindowEvents {
@@ -18,7 +20,11 @@ public:
     bool OnInitDialog(HWND window) override
     {
         m_dialog.AttachWindow(window);
-        return m_dialog.OnInitDialog() != FALSE;
+        CRect before;
+        m_dialog.GetWindowRect(&before);
+        const bool focusFirst = m_dialog.OnInitDialog() != FALSE;
+        m_dialog.PlaceWindow(before);
+        return focusFirst;
     }
 
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -61,14 +67,32 @@ const DialogTemplate* CDialog::PrepareWindow()
         return nullptr;
     DestroyWindow();
     m_nResult = 0;
+    m_hOwner = OwnerWindow();
     return dialog;
 }
 
 HWND CDialog::OwnerWindow() const
 {
-    // Without a parent the dialog belongs to the window the system chooses, as it gives
-    // an ownerless modal dialog the active window as its owner.
-    return m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : host::DefaultOwner();
+    if (m_pParentWnd != nullptr)
+        return m_pParentWnd->GetSafeHwnd();
+    // Without a parent a dialog belongs to the application's main window, as the class
+    // library gives it one, so that an About box opens over the main dialog; the main
+    // window itself, or a dialog while the main window has none, belongs to the window
+    // the system chooses (for the main dialog: none, so it is a window of its own).
+    const CWinApp* app = AfxGetApp();
+    const CWnd* main = app != nullptr ? app->m_pMainWnd : nullptr;
+    if (main != nullptr && main != this && main->GetSafeHwnd() != nullptr)
+        return main->GetSafeHwnd();
+    return host::DefaultOwner();
+}
+
+void CDialog::PlaceWindow(const CRect& before)
+{
+    CRect now;
+    GetWindowRect(&now);
+    const bool moved = now.left != before.left || now.top != before.top;
+    if (!moved)
+        CenterWindow(m_hOwner);
 }
 
 INT_PTR CDialog::DoModal()
@@ -76,7 +100,7 @@ INT_PTR CDialog::DoModal()
     const DialogTemplate* dialog = PrepareWindow();
     if (dialog == nullptr)
         return -1;
-    const bool ran = host::RunModalDialog(*dialog, AfxGetResources(), OwnerWindow(), *m_pEvents);
+    const bool ran = host::RunModalDialog(*dialog, AfxGetResources(), m_hOwner, *m_pEvents);
     DestroyWindow();
     return ran ? m_nResult : -1;
 }
@@ -86,8 +110,7 @@ BOOL CDialog::Create()
     const DialogTemplate* dialog = PrepareWindow();
     if (dialog == nullptr)
         return FALSE;
-    if (host::CreateModelessDialog(*dialog, AfxGetResources(), OwnerWindow(), *m_pEvents)
-        == nullptr) {
+    if (host::CreateModelessDialog(*dialog, AfxGetResources(), m_hOwner, *m_pEvents) == nullptr) {
         DestroyWindow();
         return FALSE;
     }
@@ -103,9 +126,19 @@ void CDialog::EndDialog(int result)
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate)
 {
+    return ExchangeData(saveAndValidate, false);
+}
+
+BOOL CDialog::ReadDataQuietly()
+{
+    return ExchangeData(TRUE, true);
+}
+
+BOOL CDialog::ExchangeData(BOOL saveAndValidate, bool quiet)
+{
     if (GetSafeHwnd() == nullptr)
         return FALSE;
-    CDataExchange dx(this, saveAndValidate);
+    CDataExchange dx(this, saveAndValidate, quiet);
     ++m_nExchangeDepth;
     DoDataExchange(&dx);
     --m_nExchangeDepth;

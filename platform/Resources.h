@@ -59,6 +59,10 @@ struct ControlTemplate {
     int x, y, cx, cy;
     TextForm form = TextForm::Ansi;
     int iconId = 0;  // ControlKind::Icon only
+    // What a screen reader calls the control, where neither its text nor the label
+    // before it says what it is: an edit without a label of its own, a button whose
+    // text is a sign. nullptr: its text or its label, as the window system finds them.
+    const char* accessibleName = nullptr;
 };
 
 struct DialogTemplate {

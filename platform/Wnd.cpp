@@ -73,6 +73,44 @@ void CWnd::GetClientRect(CRect* rect) const
     rect->bottom = client.cy;
 }
 
+void CWnd::GetWindowRect(CRect* rect) const
+{
+    *rect = CRect{};
+    if (m_hWnd == nullptr)
+        return;
+    const PixelRect frame = host::WindowRect(m_hWnd);
+    *rect = {frame.x, frame.y, frame.x + frame.cx, frame.y + frame.cy};
+}
+
+namespace {
+
+// The start of a span `size` long centred on the span from `start`, `length` long, moved
+// back inside the span from `areaStart`, `areaLength` long, as far as it fits: its start
+// stays visible when it does not.
+int CentredStart(int size, int start, int length, int areaStart, int areaLength)
+{
+    int at = start + (length - size) / 2;
+    if (at + size > areaStart + areaLength)
+        at = areaStart + areaLength - size;
+    if (at < areaStart)
+        at = areaStart;
+    return at;
+}
+
+}  // namespace
+
+void CWnd::CenterWindow(HWND over)
+{
+    if (m_hWnd == nullptr)
+        return;
+    const PixelRect frame = host::WindowRect(m_hWnd);
+    const bool overWindow = over != nullptr && host::IsVisible(over) && !host::IsMinimized(over);
+    const PixelRect area = host::WorkArea(overWindow ? over : m_hWnd);
+    const PixelRect target = overWindow ? host::WindowRect(over) : area;
+    host::MoveWindow(m_hWnd, CentredStart(frame.cx, target.x, target.cx, area.x, area.cx),
+                     CentredStart(frame.cy, target.y, target.cy, area.y, area.cy));
+}
+
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
 {
     HICON& slot = bigIcon ? m_hBigIcon : m_hSmallIcon;

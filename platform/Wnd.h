@@ -57,6 +57,12 @@ public:
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     void GetClientRect(CRect* rect) const;
+    // The window's frame on the screen, its border and title bar included.
+    void GetWindowRect(CRect* rect) const;
+
+    // Centres the window over `over` when that window is shown and not minimized, else
+    // on the work area of its screen; either way the window stays within that work area.
+    void CenterWindow(HWND over = nullptr);
 
     // WM_SETICON: the big icon stands for the window in the task switcher, the small one
     // in its title bar. Returns the icon set before.
@@ -150,6 +156,10 @@ public:
 
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     bool InDataExchange() const { return m_nExchangeDepth > 0; }
+    // Reads the controls into the members as UpdateData(TRUE) does, but when an exchange
+    // fails tells the user nothing and leaves the focus where it is: for a dialog that
+    // needs to know what its controls hold without asking for a correction.
+    BOOL ReadDataQuietly();
 
     UINT GetTemplateId() const { return m_nTemplateId; }
 
@@ -167,35 +177,46 @@ private:
     // What the dialog's window tells it; defined beside the dialog's code.
     class Events;
 
-    // The template, with the window of a run before destroyed; nullptr when it is missing.
+    // The template, with the window of a run before destroyed and the owner of the run
+    // chosen; nullptr when the template is missing.
     const DialogTemplate* PrepareWindow();
-    // The owner the window system gives the window: the parent's, else its own choice.
+    // The owner of the window: the parent's, else the application's main window (when
+    // that is another, running dialog), else the window system's choice.
     HWND OwnerWindow() const;
+    BOOL ExchangeData(BOOL saveAndValidate, bool quiet);
+    // Where the window opens once OnInitDialog has run: centred over its owner, or on
+    // the screen, unless OnInitDialog placed it itself.
+    void PlaceWindow(const CRect& before);
 
     UINT m_nTemplateId;
     CWnd* m_pParentWnd;
     std::unique_ptr<Events> m_pEvents;
+    HWND m_hOwner = nullptr;
     int m_nResult = 0;
     int m_nExchangeDepth = 0;
 };
 
 class CDataExchange {
 public:
-    CDataExchange(CDialog* dialog, BOOL saveAndValidate)
+    // `quiet`: a failed exchange neither tells the user nor moves the focus.
+    CDataExchange(CDialog* dialog, BOOL saveAndValidate, bool quiet = false)
         : m_pDlgWnd(dialog),
-          m_bSaveAndValidate(saveAndValidate)
+          m_bSaveAndValidate(saveAndValidate),
+          m_bQuiet(quiet)
     {
     }
 
     // Tells the user nothing itself: marks the exchange failed, puts the focus into
-    // control `id`, and makes the remaining exchanges do nothing.
+    // control `id` (unless quiet), and makes the remaining exchanges do nothing.
     void Fail(int id);
     bool Failed() const { return m_bFailed; }
+    bool Quiet() const { return m_bQuiet; }
 
     CDialog* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
 
 private:
+    bool m_bQuiet;
     bool m_bFailed = false;
 };
 
@@ -203,7 +224,8 @@ private:
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);
 
 // Decimal integer exchange: reading fails on text that is not a 32-bit integer (an empty
-// box included), tells the user so and puts the focus into the box.
+// box included), tells the user so and puts the focus into the box (a quiet exchange
+// does neither).
 void DDX_Text(CDataExchange* pDX, int id, int& value);
 
 class CComboBox;

@@ -93,10 +93,14 @@ protected:
 // Runs `dialog` modally, owned by `owner` (nullptr: by no window). The host builds the
 // window and its controls from the template, in tab order, each control at its place in
 // dialog units of the template's font and with its style (icon controls show their
-// picture from `resources`); the window keeps the template's size and takes no
-// resizing. It calls events.OnInitDialog, shows the window, and runs its modal loop until
-// EndDialog. Returns once the window is destroyed (events.OnDestroyed has run); false
-// when the window system could not build it.
+// picture from `resources`) and with the accessible name the template gives it; the
+// window keeps the template's size and takes no resizing. It calls events.OnInitDialog,
+// shows the window, and runs its modal loop until EndDialog. A dialog with an owner
+// keeps the user from the owner meanwhile; one without is a top-level window like any
+// other to the window system (no modal state, nothing it belongs to), as a window
+// system's modal loop leaves a dialog without an owner. Returns once the window is
+// destroyed (events.OnDestroyed has run); false when the window system could not build
+// it.
 bool RunModalDialog(const DialogTemplate& dialog, const ResourceTable& resources, HWND owner,
                     WindowEvents& events);
 
@@ -137,6 +141,17 @@ bool IsMinimized(HWND window);
 
 // The client area in pixels; its left and top are 0.
 PixelRect ClientRect(HWND window);
+
+// The window's frame on the screen in pixels, its border and title bar included (before
+// the window is first shown: as well as the window system can tell).
+PixelRect WindowRect(HWND window);
+
+// The work area of the screen that holds the window: the screen less the task bars and
+// docks, in pixels.
+PixelRect WorkArea(HWND window);
+
+// Moves the window's frame so that its top-left corner is at x, y on the screen.
+void MoveWindow(HWND window, int x, int y);
 
 // ---- Controls -----------------------------------------------------------------------------
 
@@ -221,7 +236,8 @@ HWND ActiveWindow();
 
 // A modal message box over `parent` (nullptr: none) with the MB_ buttons and icon of
 // `type`; the button pressed (IDOK, IDCANCEL, IDYES, IDNO). Escape is Cancel where the
-// box has it, else its only button.
+// box has it, else its only button. `text` and `caption` are in the local file-name
+// encoding: the program's own texts are ASCII, and a message may name a file.
 int ShowMessageBox(HWND parent, const std::string& text, const std::string& caption, UINT type);
 
 // The modal file dialog of `request` over `parent` (nullptr: none), offering `filters`

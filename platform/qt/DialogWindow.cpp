@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -307,6 +308,18 @@ void CDialogWindow::End(int result)
     m_bEnding = false;
 }
 
+void CDialogWindow::RunWithoutOwner()
+{
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    show();
+    // The window a program opens takes the focus, as a modal window's would (Qt asks
+    // for that only for modal windows where no window manager gives it).
+    activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+}
+
 void CDialogWindow::RevertSystemMenu()
 {
     // What the system puts in the system menu of a dialog that can neither be resized nor
@@ -396,6 +409,9 @@ QWidget* CDialogWindow::MakeControl(const ControlTemplate& control, const Resour
     }
     widget->setGeometry(place);
     widget->setFocusPolicy(Has(control.style, WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus);
+    // Otherwise Qt names a control by its text, or an edit by the label whose buddy it is.
+    if (control.accessibleName != nullptr)
+        widget->setAccessibleName(BytesToText(control.accessibleName, TextForm::Ansi));
     return widget;
 }
 

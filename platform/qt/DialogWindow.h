@@ -45,6 +45,11 @@ public:
     // EndDialog: closing the window then is not taken for the close box.
     void End(int result);
 
+    // Shows the window and runs its loop until End, without the modal state that
+    // QDialog::exec gives it: for a dialog that has no owner, which window managers would
+    // otherwise take for a dialog whose parent is missing.
+    void RunWithoutOwner();
+
     void DefaultPaint(QPaintEvent* event) { QDialog::paintEvent(event); }
 
     // The dialog's system menu: the close command, and whatever the program appends.

@@ -103,8 +103,8 @@ namespace host {
 int ShowMessageBox(HWND parent, const std::string& text, const std::string& caption, UINT type)
 {
     QMessageBox box(
-        Look(kIcons, type & MB_ICONMASK, QMessageBox::NoIcon), BytesToText(caption, TextForm::Ansi),
-        BytesToText(text, TextForm::Ansi),
+        Look(kIcons, type & MB_ICONMASK, QMessageBox::NoIcon),
+        BytesToText(caption, TextForm::FileName), BytesToText(text, TextForm::FileName),
         Look(kButtons, type & MB_TYPEMASK, QMessageBox::StandardButtons(QMessageBox::Ok)),
         AfxGetWidget(parent));
     return Look(kAnswers, box.exec(), IDCANCEL);

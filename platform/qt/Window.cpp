@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 
 #include "DialogWindow.h"
 #include "Host.h"
@@ -54,9 +55,14 @@ bool RunModalDialog(const DialogTemplate& dialog, const ResourceTable& resources
 {
     QPointer<CDialogWindow> window =
         new CDialogWindow(events, dialog, resources, AfxGetWidget(owner));
+    window->setProperty(kAfxModalProperty, true);
     window->Initialize();
-    window->setWindowModality(Qt::ApplicationModal);
-    window->exec();
+    if (owner != nullptr) {
+        window->setWindowModality(Qt::ApplicationModal);
+        window->exec();
+    } else {
+        window->RunWithoutOwner();
+    }
     delete window.data();
     return true;
 }
@@ -139,6 +145,27 @@ PixelRect ClientRect(HWND window)
 {
     const CDialogWindow* dialog = WindowOf(window);
     return {0, 0, dialog->width(), dialog->height()};
+}
+
+PixelRect WindowRect(HWND window)
+{
+    const QRect frame = AfxGetWidget(window)->frameGeometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+PixelRect WorkArea(HWND window)
+{
+    const QScreen* screen = AfxGetWidget(window)->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
+void MoveWindow(HWND window, int x, int y)
+{
+    // A window's position is that of its frame.
+    AfxGetWidget(window)->move(x, y);
 }
 
 HWND DialogItem(HWND window, int id)

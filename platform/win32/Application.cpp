@@ -6,8 +6,12 @@
 
 namespace {
 
-// The common controls need nothing kept running.
-struct Win32Session final : host::Session {};
+// The common controls need nothing kept running; COM, which the accessible names are
+// given through, lasts as long as the session.
+struct Win32Session final : host::Session {
+    Win32Session() { native::StartCom(); }
+    ~Win32Session() override { native::EndCom(); }
+};
 
 }  // namespace
 

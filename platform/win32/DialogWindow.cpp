@@ -8,6 +8,27 @@ CDialogWindow::CDialogWindow(host::WindowEvents& events, const DialogTemplate& d
       m_bModal(modal),
       m_bHasSystemMenu((dialog.style & WS_SYSMENU) != 0)
 {
+    for (std::size_t i = 0; i < dialog.controlCount; ++i) {
+        const ControlTemplate& control = dialog.controls[i];
+        if (control.kind == ControlKind::Button && control.accessibleName != nullptr)
+            m_buttonNames.emplace_back(control.id, control.accessibleName);
+    }
+}
+
+void CDialogWindow::NameButtons()
+{
+    for (const auto& [id, name] : m_buttonNames) {
+        if (HWND button = native::Item(m_hWnd, id))
+            static_cast<void>(native::SetAccessibleName(button, name));
+    }
+}
+
+void CDialogWindow::ForgetButtonNames()
+{
+    for (const auto& named : m_buttonNames) {
+        if (HWND button = native::Item(m_hWnd, named.first))
+            native::ForgetAccessibleName(button);
+    }
 }
 
 CDialogWindow* CDialogWindow::Of(HWND window)
@@ -20,6 +41,7 @@ bool CDialogWindow::OnInitDialog(native::Hwnd window)
     m_hWnd = window;
     if (m_bModal)
         native::MarkModal(window);
+    NameButtons();
     return m_events.OnInitDialog(window);
 }
 
@@ -44,6 +66,10 @@ std::intptr_t CDialogWindow::OnMessage(unsigned message, std::uintptr_t wParam,
     case WM_QUERYDRAGICON:
     case WM_DROPFILES:
         return m_events.OnMessage(message, wParam, lParam);
+    case native::kDestroyMessage:
+        // The dialog goes before its controls do.
+        ForgetButtonNames();
+        return native::CallDefault(m_hWnd, message, wParam, lParam);
     default:
         return native::CallDefault(m_hWnd, message, wParam, lParam);
     }

@@ -4,6 +4,8 @@
 // manager's own handling.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Host.h"
@@ -31,8 +33,14 @@ public:
     void OnDestroyed() override;
 
 private:
+    // The buttons whose accessible name is not their text (the template names the other
+    // controls by invisible labels): named once the window exists, forgotten as it goes.
+    void NameButtons();
+    void ForgetButtonNames();
+
     host::WindowEvents& m_events;
     std::vector<std::uint16_t> m_template;
+    std::vector<std::pair<int, std::string>> m_buttonNames;
     bool m_bModal;
     bool m_bHasSystemMenu;
     bool m_bOwnedByWindow = false;

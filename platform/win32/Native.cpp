@@ -7,6 +7,10 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+// The annotation service's class and interface identifiers, defined here.
+#include <initguid.h>
+
+#include <oleacc.h>
 
 #include <cstdlib>
 
@@ -30,6 +34,8 @@ static_assert(kStaticLeft == SS_LEFT && kStaticIcon == SS_ICON);
 static_assert(kStaticNoPrefix == SS_NOPREFIX);
 
 }  // namespace nativestyle
+
+static_assert(native::kDestroyMessage == WM_DESTROY);
 
 namespace native {
 
@@ -197,6 +203,36 @@ void ClientSize(Hwnd window, int& width, int& height)
     ::GetClientRect(window, &rect);
     width = rect.right - rect.left;
     height = rect.bottom - rect.top;
+}
+
+void FrameRect(Hwnd window, int& x, int& y, int& width, int& height)
+{
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    x = rect.left;
+    y = rect.top;
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+}
+
+void WorkAreaOf(Hwnd window, int& x, int& y, int& width, int& height)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    RECT area{};
+    if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info))
+        area = info.rcWork;
+    else
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    x = area.left;
+    y = area.top;
+    width = area.right - area.left;
+    height = area.bottom - area.top;
+}
+
+void MoveTo(Hwnd window, int x, int y)
+{
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Focus(Hwnd window)
@@ -394,6 +430,54 @@ unsigned QueryDropFile(HDROP__* drop, unsigned index, char* buffer, unsigned siz
 void FinishDrop(HDROP__* drop)
 {
     DragFinish(drop);
+}
+
+void StartCom()
+{
+    static_cast<void>(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
+
+void EndCom()
+{
+    CoUninitialize();
+}
+
+namespace {
+
+// The accessibility's annotation service, or nullptr where the system has none.
+IAccPropServices* AnnotationService()
+{
+    IAccPropServices* service = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&service))))
+        return nullptr;
+    return service;
+}
+
+}  // namespace
+
+bool SetAccessibleName(Hwnd control, const std::string& name)
+{
+    IAccPropServices* service = AnnotationService();
+    if (service == nullptr)
+        return false;
+    const std::u16string wide = Widen(name);
+    const std::wstring text(wide.begin(), wide.end());
+    const HRESULT result = service->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
+                                                   CHILDID_SELF, PROPID_ACC_NAME, text.c_str());
+    service->Release();
+    return SUCCEEDED(result);
+}
+
+void ForgetAccessibleName(Hwnd control)
+{
+    IAccPropServices* service = AnnotationService();
+    if (service == nullptr)
+        return;
+    MSAAPROPID name = PROPID_ACC_NAME;
+    static_cast<void>(
+        service->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1));
+    service->Release();
 }
 
 std::u16string Widen(const std::string& text)

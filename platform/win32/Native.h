@@ -20,6 +20,10 @@ namespace native {
 
 using Hwnd = HWND__*;
 
+// WM_DESTROY, which the shared headers have no name for: sent to a window before its
+// children go.
+constexpr unsigned kDestroyMessage = 0x0002;
+
 // What a dialog window built by this layer hands its messages to.
 class WindowHost {
 public:
@@ -68,6 +72,13 @@ void SetText(Hwnd window, const std::string& text);
 bool IsVisible(Hwnd window);
 bool IsMinimized(Hwnd window);
 void ClientSize(Hwnd window, int& width, int& height);
+// The window's frame on the screen, and the work area of the monitor that holds most of
+// it: left, top, width, height.
+void FrameRect(Hwnd window, int& x, int& y, int& width, int& height);
+void WorkAreaOf(Hwnd window, int& x, int& y, int& width, int& height);
+// Moves the window's frame to x, y, keeping its size, its place in the Z order and the
+// activation.
+void MoveTo(Hwnd window, int x, int y);
 void Focus(Hwnd window);
 void SelectAll(Hwnd edit);
 bool IsEdit(Hwnd window);
@@ -127,6 +138,17 @@ std::vector<std::string> CommandLineArguments();
 void AcceptFiles(Hwnd window, bool accept);
 unsigned QueryDropFile(HDROP__* drop, unsigned index, char* buffer, unsigned size);
 void FinishDrop(HDROP__* drop);
+
+// COM for the thread (the accessibility's annotations need it), from the session's start
+// to its end.
+void StartCom();
+void EndCom();
+
+// Gives `control` the accessible name `name` in place of its text, by the accessibility's
+// direct annotation; false where the system offers none. ForgetAccessibleName takes it
+// back, while the control still exists.
+bool SetAccessibleName(Hwnd control, const std::string& name);
+void ForgetAccessibleName(Hwnd control);
 
 // Text of the template in the UTF-16 a template holds, from the active code page.
 std::u16string Widen(const std::string& text);

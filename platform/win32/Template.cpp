@@ -108,12 +108,22 @@ public:
     }
 };
 
-void WriteControl(Writer& out, const ControlTemplate& control)
+// The accessibility of the window system names an edit or a list by the static text
+// before it in tab order, even an invisible one, where the control's own text means
+// nothing; a button it names by its own text (DialogWindow.cpp gives it its name).
+bool NamedByLabel(const ControlTemplate& control)
+{
+    return control.accessibleName != nullptr
+        && (control.kind == ControlKind::Edit || control.kind == ControlKind::ComboBox);
+}
+
+void WriteControl(Writer& out, const ControlTemplate& control,
+                  std::uint32_t (*styleOf)(const ControlTemplate&))
 {
     out.AlignToDword();
     out.Dword(0);  // help ID
     out.Dword(0);  // extended style
-    out.Dword(NativeControlStyle(control));
+    out.Dword(styleOf(control));
     out.Short(control.x);
     out.Short(control.y);
     out.Short(control.cx);
@@ -162,16 +172,36 @@ std::uint32_t NativeDialogExStyle(DWORD style)
     return (style & WS_EX_APPWINDOW) != 0 ? kExAppWindow : 0;
 }
 
+namespace {
+
+// An invisible label that names the control after it.
+ControlTemplate NameLabel(const ControlTemplate& control)
+{
+    ControlTemplate label{
+        -1, ControlKind::Static, control.accessibleName, SS_NOPREFIX, control.x, control.y, 0, 0};
+    return label;
+}
+
+std::uint32_t NativeLabelStyle(const ControlTemplate& label)
+{
+    return NativeControlStyle(label) & ~kVisible;
+}
+
+}  // namespace
+
 std::vector<std::uint16_t> BuildDialogTemplate(const DialogTemplate& dialog)
 {
+    std::size_t labels = 0;
+    for (std::size_t i = 0; i < dialog.controlCount; ++i)
+        labels += NamedByLabel(dialog.controls[i]) ? 1 : 0;
     Writer out;
     out.Word(1);       // version
     out.Word(0xFFFF);  // the signature of the extended form
     out.Dword(0);      // help ID
     out.Dword(NativeDialogExStyle(dialog.style));
     out.Dword(NativeDialogStyle(dialog.style));
-    out.Word(static_cast<std::uint16_t>(dialog.controlCount));
-    out.Short(0);  // x, y: the system centres nothing; the owner's corner
+    out.Word(static_cast<std::uint16_t>(dialog.controlCount + labels));
+    out.Short(0);  // x, y: the layer centres the window once it is made
     out.Short(0);
     out.Short(dialog.cx);
     out.Short(dialog.cy);
@@ -182,7 +212,10 @@ std::vector<std::uint16_t> BuildDialogTemplate(const DialogTemplate& dialog)
     out.Word(400);     // normal weight
     out.Word(0x0100);  // not italic; charset 1, the default
     out.Text(dialog.fontName != nullptr ? dialog.fontName : "");
-    for (std::size_t i = 0; i < dialog.controlCount; ++i)
-        WriteControl(out, dialog.controls[i]);
+    for (std::size_t i = 0; i < dialog.controlCount; ++i) {
+        if (NamedByLabel(dialog.controls[i]))
+            WriteControl(out, NameLabel(dialog.controls[i]), NativeLabelStyle);
+        WriteControl(out, dialog.controls[i], NativeControlStyle);
+    }
     return out.words;
 }

@@ -93,6 +93,25 @@ PixelRect ClientRect(HWND window)
     return rect;
 }
 
+PixelRect WindowRect(HWND window)
+{
+    PixelRect rect{0, 0, 0, 0};
+    native::FrameRect(window, rect.x, rect.y, rect.cx, rect.cy);
+    return rect;
+}
+
+PixelRect WorkArea(HWND window)
+{
+    PixelRect rect{0, 0, 0, 0};
+    native::WorkAreaOf(window, rect.x, rect.y, rect.cx, rect.cy);
+    return rect;
+}
+
+void MoveWindow(HWND window, int x, int y)
+{
+    native::MoveTo(window, x, y);
+}
+
 HWND DialogItem(HWND window, int id)
 {
     return native::Item(window, id);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 
@@ -179,6 +180,54 @@ TEST_F(AppStartupTest, AboutCommandFromTheMenuOpensTheAboutBoxAndLeavesTheDialog
     EXPECT_EQ(main.Snapshot(), before);
 }
 
+// How far the centre of `box` lies from the centre of `over`, in the larger direction,
+// less what the window system adds around a client area the layer could not see before
+// the window showed (Qt learns a frame's size only then).
+int OffCentre(const ModalWatcher::Seen& seen, const ScreenBox& over)
+{
+    const int dx = std::abs((2 * seen.frame.x + seen.frame.width) - (2 * over.x + over.width)) / 2;
+    const int dy =
+        std::abs((2 * seen.frame.y + seen.frame.height) - (2 * over.y + over.height)) / 2;
+    const int frameX = (seen.frame.width - seen.width + 1) / 2;
+    const int frameY = (seen.frame.height - seen.height + 1) / 2;
+    return std::max(std::max(dx - frameX, 0), std::max(dy - frameY, 0));
+}
+
+// The main dialog opens centred on its screen, a window of its own to the window system;
+// the About box centred over it.
+TEST_F(AppStartupTest, MainDialogOpensCentredOnTheScreenAsAWindowOfItsOwn)
+{
+    std::string notOrdinary;
+    ModalWatcher watcher([&notOrdinary](HWND window) {
+        IsOrdinaryTopLevelWindow(window, notOrdinary);
+        ClickOk(window);
+    });
+    AfxGetApp()->InitInstance();
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    const ModalWatcher::Seen& main = watcher.seen[0];
+    EXPECT_LE(OffCentre(main, main.area), 1)
+        << "frame at " << main.frame.x << "," << main.frame.y << " " << main.frame.width << "x"
+        << main.frame.height << " on a work area at " << main.area.x << "," << main.area.y << " "
+        << main.area.width << "x" << main.area.height;
+    EXPECT_EQ(notOrdinary, "");
+}
+
+TEST_F(AppStartupTest, AboutBoxOpensCentredOverTheMainDialog)
+{
+    MainDialog main;
+    // The main window, as InitInstance makes it: the owner of dialogs without a parent.
+    AfxGetApp()->m_pMainWnd = &main.dlg;
+    const ScreenBox mainFrame = FrameOf(main.Window());
+    ModalWatcher watcher(ClickOk);
+    ChooseAboutFromTheSystemMenu(main);
+    AfxGetApp()->m_pMainWnd = nullptr;
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].caption, "About Quorvane");
+    EXPECT_LE(OffCentre(watcher.seen[0], mainFrame), 1)
+        << "About box at " << watcher.seen[0].frame.x << "," << watcher.seen[0].frame.y
+        << ", main dialog at " << mainFrame.x << "," << mainFrame.y;
+}
+
 TEST_F(AppStartupTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox)
 {
     struct CommandCase {
@@ -350,6 +399,54 @@ TEST_F(AppStartupTest, ResourceScriptHoldsTheTablesStringAndBothIconImages)
         EXPECT_EQ(width, size);
         EXPECT_EQ(height, size);
     }
+}
+
+// What a screen reader hears for each control: the system's accessibility names an edit
+// or a list by the label before it (an invisible one where the dialog shows none), a
+// button by its text, or by the name annotated in its place.
+TEST_F(AppStartupTest, EveryControlHasAnAccessibleNameAsTheSystemReadsIt)
+{
+    MainDialog main;
+    struct Named {
+        int id;
+        const char* name;
+    };
+    const Named controls[] = {
+        {IDC_FILE_PATH, "File path"},
+        {IDC_TITLE, "Title:"},
+        {IDC_ARTIST, "Artist:"},
+        {IDC_ALBUM, "Album:"},
+        {IDC_TRACK, "Track"},
+        {IDC_YEAR, "Year:"},
+        {IDC_GENRE, "Genre"},
+        {IDC_COMMENT, "Comment:"},
+        {IDC_REMOVE_TAG, "Remove (Permanent)"},
+        {IDC_INFO, "File information"},
+        {IDOK, "OK"},
+        {IDC_SAVE_TAG, "Save"},
+    };
+    std::string unchecked;  // what this system's accessibility cannot show
+    std::string why;
+    const bool listsByLabel = win32test::NamesListsByTheirLabel(why);
+    for (const Named& c : controls) {
+        SCOPED_TRACE(c.id);
+        HWND control = main.dlg.GetDlgItem(c.id);
+        if (c.id == IDC_GENRE && !listsByLabel) {
+            // The label is there, before the list and hidden, as the system reads labels.
+            bool shown = true;
+            EXPECT_EQ(win32test::LabelBefore(control, shown), c.name);
+            EXPECT_FALSE(shown);
+            unchecked += " the genre list's name: " + why + ";";
+            continue;
+        }
+        EXPECT_EQ(win32test::AccessibleName(control), c.name);
+    }
+    if (win32test::TakesAnnotatedNames(why))
+        EXPECT_EQ(win32test::AccessibleName(main.dlg.GetDlgItem(IDC_BROWSE)), "Browse");
+    else
+        unchecked += " the Browse button's name: " + why + ";";
+    if (!unchecked.empty())
+        GTEST_SKIP() << "checked as far as this system's accessibility goes; not" << unchecked;
 }
 
 TEST_F(AppStartupTest, GenreBoxIsADropDownListOfTheTemplatesHeight)

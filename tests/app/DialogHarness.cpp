@@ -41,6 +41,12 @@ std::unique_ptr<AudioFileHandle> CountingFileSystem::OpenForTagWriting(const std
     return m_real.OpenForTagWriting(path);
 }
 
+std::unique_ptr<AudioFileHandle> CountingFileSystem::OpenExistingForTagWriting(
+    const std::string& path)
+{
+    return m_real.OpenExistingForTagWriting(path);
+}
+
 PromptsScope::PromptsScope(CPrompts& prompts)
 {
     AfxGetApp()->SetPrompts(&prompts);
@@ -104,6 +110,8 @@ void ModalWatcher::Look()
         s.caption = WindowCaption(window);
         s.labels = StaticTexts(window);
         ClientSize(window, s.width, s.height);
+        s.frame = FrameOf(window);
+        s.area = WorkAreaOf(window);
         seen.push_back(s);
         m_answer(window);
         return;
@@ -121,6 +129,37 @@ void ModalWatcher::Look()
 void ClickOk(HWND window)
 {
     ClickButton(window, IDOK);
+}
+
+const char* NameOf(Unwritable how)
+{
+    switch (how) {
+    case Unwritable::Immutable:
+        return "an immutable file";
+    case Unwritable::ReadOnlyMount:
+        return "a file on a read-only file system";
+    case Unwritable::ReadOnlyAttribute:
+        return "a file with the read-only attribute";
+    case Unwritable::InUse:
+    default:
+        return "a file another program is reading";
+    }
+}
+
+UnwritableFile::UnwritableFile(const fixtures::TempDir& dir, const fixtures::Bytes& bytes,
+                               Unwritable how)
+{
+    Make(dir, bytes, how);
+    if (m_whyNot.empty() && fixtures::ReadFile(m_path) != bytes)
+        m_whyNot = "the file does not hold what was written";
+    if (!m_whyNot.empty())
+        m_path = dir.File("not-made.mp3");
+}
+
+UnwritableFile::~UnwritableFile()
+{
+    if (m_undo)
+        m_undo();
 }
 
 }  // namespace apptest

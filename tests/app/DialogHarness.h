@@ -66,6 +66,7 @@ public:
 
     std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) override;
     std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string& path) override;
+    std::unique_ptr<AudioFileHandle> OpenExistingForTagWriting(const std::string& path) override;
 
 private:
     NativeFileSystem m_real;
@@ -108,6 +109,24 @@ void ClickCloseBox(HWND window);
 // font, in pixels.
 void ClientSize(HWND window, int& width, int& height);
 void DialogUnitsOf(HWND window, int cx, int cy, int& width, int& height);
+
+// A rectangle on the screen, in pixels.
+struct ScreenBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// As the window system reports them, not as the layer computed them: the window's frame
+// (border and title bar included), its client area's size, and the work area of the
+// screen (the desktop less task bars and docks).
+ScreenBox FrameOf(HWND window);
+ScreenBox WorkAreaOf(HWND window);
+
+// Whether the window is a top-level window of its own to the window system: no owner, no
+// modal state, a window of the normal kind, with its own task-bar button.
+bool IsOrdinaryTopLevelWindow(HWND window, std::string& why);
 
 // The modal dialog in front, or nullptr; and ending one with `result`, whatever it does.
 HWND ActiveModalDialog();
@@ -170,6 +189,8 @@ public:
         std::vector<std::string> labels;
         int width = 0;  // the client area, in pixels
         int height = 0;
+        ScreenBox frame;  // where it opened
+        ScreenBox area;   // the work area of its screen
     };
 
     explicit ModalWatcher(std::function<void(HWND)> answer);
@@ -193,5 +214,38 @@ private:
 };
 
 void ClickOk(HWND window);
+
+// How a file that exists becomes one nobody may write, each as it happens on a system.
+enum class Unwritable {
+    Immutable,          // Linux: chattr +i (root, on ext4 and the like)
+    ReadOnlyMount,      // Linux: on a file system mounted read-only (root)
+    ReadOnlyAttribute,  // Windows: the read-only attribute
+    InUse,              // both: held open for reading by another program, as a player does
+};
+constexpr Unwritable kUnwritableWays[] = {Unwritable::Immutable, Unwritable::ReadOnlyMount,
+                                          Unwritable::ReadOnlyAttribute, Unwritable::InUse};
+const char* NameOf(Unwritable how);
+
+// A real file holding `bytes` that cannot be written, made so in one of those ways while
+// this lives; writable again afterwards, so that its folder can go. Where this system or
+// this user cannot make it so, WhyNot says why (and the path names no file).
+class UnwritableFile {
+public:
+    UnwritableFile(const fixtures::TempDir& dir, const fixtures::Bytes& bytes, Unwritable how);
+    UnwritableFile(const UnwritableFile&) = delete;
+    UnwritableFile& operator=(const UnwritableFile&) = delete;
+    ~UnwritableFile();
+
+    const std::string& Path() const { return m_path; }
+    const std::string& WhyNot() const { return m_whyNot; }
+
+private:
+    // Makes the file in the way asked for on this system, or says why it cannot.
+    void Make(const fixtures::TempDir& dir, const fixtures::Bytes& bytes, Unwritable how);
+
+    std::string m_path;
+    std::string m_whyNot;
+    std::function<void()> m_undo;
+};
 
 }  // namespace apptest

@@ -1,18 +1,67 @@
 // The harness on the Qt implementation: Qt Test's key presses and clicks on the widgets.
 #include "DialogHarness.h"
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include "Processes.h"
 #include "Resource.h"
 
 namespace apptest {
 
 namespace {
+
+// Sets or clears the immutable flag of a file (chattr +i, chattr -i); why not when it
+// cannot.
+bool SetImmutable(const std::string& path, bool immutable, std::string& why)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot open the file: ") + std::strerror(errno);
+        return false;
+    }
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (set) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (!set)
+        why = errno == EPERM ? "the immutable flag needs root (CAP_LINUX_IMMUTABLE)"
+                             : std::string(
+                                   "the temporary folder's file system has no immutable "
+                                   "flag: ")
+                + std::strerror(errno);
+    ::close(fd);
+    return set;
+}
+
+// Whether the system refuses to open the file for writing, as it must.
+bool RefusesWriting(const std::string& path, std::string& why)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    why = "the system still lets this user write the file";
+    return false;
+}
 
 Qt::Key QtKeyOf(Key key)
 {
@@ -87,10 +136,43 @@ void DialogUnitsOf(HWND window, int cx, int cy, int& width, int& height)
     height = units.height();
 }
 
+ScreenBox FrameOf(HWND window)
+{
+    const QRect frame = AfxGetWidget(window)->frameGeometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+ScreenBox WorkAreaOf(HWND window)
+{
+    const QRect area = AfxGetWidget(window)->screen()->availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
+bool IsOrdinaryTopLevelWindow(HWND window, std::string& why)
+{
+    const QWidget* widget = AfxGetWidget(window);
+    const QWindow* native = widget->windowHandle();
+    if (widget->parentWidget() != nullptr || (native != nullptr && native->transientParent()))
+        why += " it has an owner;";
+    if (widget->isModal() || (native != nullptr && native->modality() != Qt::NonModal))
+        why += " it is in the modal state;";
+    if (widget->windowType() != Qt::Window)
+        why += " it is not a window of the normal kind;";
+    return why.empty();
+}
+
 HWND ActiveModalDialog()
 {
+    // A box in front of the others first; else a dialog the layer runs modally without an
+    // owner, which is no modal window to Qt.
     QWidget* window = QApplication::activeModalWidget();
-    return window != nullptr && window->isVisible() ? AfxGetHwnd(window) : nullptr;
+    if (window != nullptr && window->isVisible())
+        return AfxGetHwnd(window);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->property(kAfxModalProperty).toBool())
+            return AfxGetHwnd(top);
+    }
+    return nullptr;
 }
 
 void EndModalDialog(HWND window, int result)
@@ -219,6 +301,54 @@ int MainDialog::FocusedId() const
 struct ModalWatcher::Timer {
     QTimer timer;
 };
+
+void UnwritableFile::Make(const fixtures::TempDir& dir, const fixtures::Bytes& bytes,
+                          Unwritable how)
+{
+    switch (how) {
+    case Unwritable::Immutable:
+        m_path = dir.Write("immutable.mp3", bytes);
+        if (!SetImmutable(m_path, true, m_whyNot))
+            return;
+        m_undo = [path = m_path] {
+            std::string ignored;
+            SetImmutable(path, false, ignored);
+        };
+        break;
+    case Unwritable::ReadOnlyMount: {
+        auto disk = std::make_shared<fixtures::SmallFileSystem>(dir.File("disk"), 256);
+        if (!disk->IsMounted()) {
+            m_whyNot = "cannot mount a file system here (needs root)";
+            return;
+        }
+        m_path = dir.Write("disk/song.mp3", bytes);
+        if (!disk->MakeReadOnly()) {
+            m_whyNot = "cannot mount the file system read-only";
+            return;
+        }
+        m_undo = [disk] {};  // unmounted with the last copy
+        break;
+    }
+    case Unwritable::ReadOnlyAttribute:
+        m_whyNot = "a Windows file attribute";
+        return;
+    case Unwritable::InUse: {
+        // A reader's lock, the kind the program's own opens take (flock): anybody may
+        // read, nobody may write meanwhile. The system itself would let a write through.
+        m_path = dir.Write("in-use.mp3", bytes);
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            m_whyNot = std::string("cannot hold the file open and locked: ") + std::strerror(errno);
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        m_undo = [fd] { ::close(fd); };
+        return;
+    }
+    }
+    RefusesWriting(m_path, m_whyNot);
+}
 
 ModalWatcher::~ModalWatcher() = default;
 

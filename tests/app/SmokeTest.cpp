@@ -1,5 +1,6 @@
-// The real program, started on a virtual X display: its window must appear. Skipped
-// where the virtual display or the window lister is not installed.
+// The real program, started on a virtual X display: its window must appear, and be a
+// window of its own to a window manager. Skipped where the virtual display or the X
+// tools are not installed.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,56 @@ TEST(ProgramSmokeTest, ShowsItsWindowOnAVirtualDisplay)
         status = std::system(command.c_str());
     const fixtures::Bytes output = fixtures::ReadFile(log);
     EXPECT_EQ(status, 0) << std::string(output.begin(), output.end());
+}
+
+// Starts the program and prints what the X server holds about its window: the kind of
+// window and the state a window manager reads, and whom it belongs to.
+constexpr const char* kWindowPropertiesScript = R"(unset QT_QPA_PLATFORM
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+"$1" & pid=$!
+window=
+for i in $(seq 100); do
+  window=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Quorvane".*/\1/p' | head -n 1)
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+status=1
+if [ -n "$window" ]; then
+  sleep 0.5
+  xprop -id "$window" _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_TRANSIENT_FOR && status=0
+else
+  echo "no window titled Quorvane"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit "$status"
+)";
+
+// A window manager and a task bar take the main dialog for a window of its own: a normal
+// window, in no modal state, belonging to no other window.
+TEST(ProgramSmokeTest, ItsWindowIsAnOrdinaryTopLevelWindowToTheWindowManager)
+{
+    if (!Installed("xvfb-run") || !Installed("xwininfo") || !Installed("xprop"))
+        GTEST_SKIP() << "xvfb-run, xwininfo or xprop is not installed";
+    fixtures::TempDir dir;
+    const std::string text(kWindowPropertiesScript);
+    const std::string script =
+        dir.Write("properties.sh", fixtures::Bytes(text.begin(), text.end()));
+    const std::string log = dir.File("properties.log");
+    const std::string command = "xvfb-run -a -e /dev/null sh '" + script + "' '" + QUORVANE_PROGRAM
+        + "' >'" + log + "' 2>/dev/null";
+    int status = std::system(command.c_str());
+    if (status != 0)
+        status = std::system(command.c_str());
+    const fixtures::Bytes bytes = fixtures::ReadFile(log);
+    const std::string properties(bytes.begin(), bytes.end());
+    ASSERT_EQ(status, 0) << properties;
+    EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL"),
+              std::string::npos)
+        << properties;
+    EXPECT_EQ(properties.find("_NET_WM_STATE_MODAL"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("WM_TRANSIENT_FOR:  not found."), std::string::npos) << properties;
 }
 
 }  // namespace

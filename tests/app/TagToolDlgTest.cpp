@@ -316,12 +316,100 @@ TEST_F(TagToolDlgTest, SaveWithAnEmptyPathWarnsThenShowsTheEmptyErrorLine)
     EXPECT_EQ(main.InfoText(), ErrorLine(""));
 }
 
-TEST_F(TagToolDlgTest, RemoveWithAnEmptyPathShowsOnlyTheEmptyErrorLine)
+TEST_F(TagToolDlgTest, RemoveWithAnEmptyPathWarnsThenShowsTheEmptyErrorLine)
 {
     main.Click(IDC_REMOVE_TAG);
-    ASSERT_EQ(prompts.messages.size(), 1u);
+    ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[0].text, kRemoveQuestion);
+    EXPECT_EQ(prompts.messages[1].text, kWriteError);
+    EXPECT_EQ(prompts.messages[1].type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(main.InfoText(), ErrorLine(""));
+}
+
+// A path that names no file, a typing error beside a file that exists: Save and Remove
+// write nothing there and say so, and the file beside it is untouched.
+TEST_F(TagToolDlgTest, SaveAndRemoveOnAPathThatNamesNoFileWriteNothingAndWarn)
+{
+    struct Case {
+        const char* name;
+        int button;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"Save", IDC_SAVE_TAG, {kWriteError}},
+        {"Remove", IDC_REMOVE_TAG, {kRemoveQuestion, kWriteError}},
+    };
+    TagFields tag;
+    tag.title = "Beside";
+    const std::string existing = WriteTagged("edit1.mp3", tag);
+    const Bytes before = fixtures::ReadFile(existing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.messages.clear();
+        const std::string typo = existing.substr(0, existing.size() - 1);  // "edit1.mp"
+        main.Retype(IDC_FILE_PATH, typo);
+        main.Retype(IDC_TITLE, "typed");
+
+        main.Click(c.button);
+
+        std::vector<std::string> shown;
+        for (const MessageRecord& m : prompts.messages)
+            shown.push_back(m.text);
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_FALSE(fixtures::FileExists(typo));
+        EXPECT_EQ(fixtures::ReadFile(existing), before);
+        EXPECT_EQ(main.InfoText(), ErrorLine(typo));
+    }
+}
+
+// A real file the system will not let anybody write: a failed save warns and keeps what
+// the user typed, while the report shows the file as it is; a failed removal warns too.
+TEST_F(TagToolDlgTest, SaveAndRemoveOnAFileThatCannotBeWrittenWarnAndKeepTheTypedFields)
+{
+    TagFields tag;
+    tag.title = "On disk";
+    tag.track = 3;
+    tag.genre = 17;
+    const Bytes bytes = AudioFile(20, &tag);
+    std::string skipped;
+    int tried = 0;
+    for (const Unwritable how : kUnwritableWays) {
+        SCOPED_TRACE(NameOf(how));
+        const UnwritableFile file(dir, bytes, how);
+        if (!file.WhyNot().empty()) {
+            skipped += std::string(" ") + NameOf(how) + ": " + file.WhyNot() + ";";
+            continue;
+        }
+        ++tried;
+        main.Retype(IDC_FILE_PATH, file.Path());
+        ASSERT_EQ(main.Text(IDC_TITLE), "On disk");
+
+        prompts.messages.clear();
+        main.Retype(IDC_TITLE, "Typed title");
+        main.Retype(IDC_TRACK, "9");
+        main.ChooseGenre(1);
+        main.Click(IDC_SAVE_TAG);
+
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, kWriteError);
+        EXPECT_EQ(prompts.messages[0].type, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(main.Text(IDC_TITLE), "Typed title");
+        EXPECT_EQ(main.Text(IDC_TRACK), "9");
+        EXPECT_EQ(main.GenreShown(), "Blues");
+        EXPECT_EQ(main.InfoText(), ReportFor(file.Path()));
+        EXPECT_EQ(fixtures::ReadFile(file.Path()), bytes);
+
+        prompts.messages.clear();
+        main.Click(IDC_REMOVE_TAG);
+
+        ASSERT_EQ(prompts.messages.size(), 2u);
+        EXPECT_EQ(prompts.messages[0].text, kRemoveQuestion);
+        EXPECT_EQ(prompts.messages[1].text, kWriteError);
+        EXPECT_EQ(main.Text(IDC_TITLE), "On disk");  // the refresh shows the tag is there
+        EXPECT_EQ(fixtures::ReadFile(file.Path()), bytes);
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no file that cannot be written can be made here:" << skipped;
 }
 
 TEST_F(TagToolDlgTest, EmptiedTrackBoxStopsSaveAndAsksForAnInteger)
@@ -356,8 +444,13 @@ TEST_F(TagToolDlgTest, TrackBoxWithoutAnIntegerKeepsOkFromClosing)
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_EQ(prompts.messages[0].text, kAskInteger);
     }
+    // A number other than the 0 shown is an edit: the question, then No closes.
+    prompts.messages.clear();
+    prompts.answers.push_back(IDNO);
     main.Retype(IDC_TRACK, " -12 ");
     main.Click(IDOK);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_FALSE(main.dlg.IsWindowVisible());
     EXPECT_EQ(main.dlg.GetResult(), IDOK);
     EXPECT_EQ(main.dlg.m_nTrack, -12);
@@ -435,26 +528,160 @@ TEST_F(TagToolDlgTest, TypedCodePageBytesReachTheMembersUnconverted)
 #endif
 }
 
-TEST_F(TagToolDlgTest, EscAndTheCloseBoxCloseAtOnceWithoutAnExchange)
+// Every way of closing the dialog, as a person closes it.
+struct CloseWay {
+    const char* name;
+    void (*close)(MainDialog& main);
+    int result;
+};
+
+const CloseWay kCloseWays[] = {
+    {"OK", [](MainDialog& m) { m.Click(IDOK); }, IDOK},
+    {"Return in the title box", [](MainDialog& m) { m.Press(IDC_TITLE, Key::Return); }, IDOK},
+    {"Esc", [](MainDialog& m) { PressKeyIn(m.Window(), Key::Escape); }, IDCANCEL},
+    {"close box", [](MainDialog& m) { ClickCloseBox(m.Window()); }, IDCANCEL},
+};
+
+void CloseAs(MainDialog& main, const CloseWay& way)
 {
-    struct CloseCase {
+    way.close(main);
+    ProcessPendingEvents();
+}
+
+std::string SaveQuestion(const std::string& path)
+{
+    return "Save the changes to the tag of " + path + "?";
+}
+
+// With the fields as the file holds them, every way closes at once; Esc and the close box
+// make no exchange (a track box without a number is not asked about).
+TEST_F(TagToolDlgTest, WithNothingEditedEveryWayClosesAtOnce)
+{
+    TagFields tag;
+    tag.title = "As on disk";
+    tag.track = 4;
+    tag.genre = 200;  // past the list: shown, and compared, as no genre
+    const std::string path = WriteTagged("unedited.mp3", tag);
+    for (const CloseWay& way : kCloseWays) {
+        SCOPED_TRACE(way.name);
+        MainDialog other;
+        other.TypeInto(IDC_FILE_PATH, path);
+        CloseAs(other, way);
+        EXPECT_FALSE(other.dlg.IsWindowVisible());
+        EXPECT_EQ(other.dlg.GetResult(), way.result);
+    }
+    // After a save, the fields are the file's again.
+    MainDialog saved;
+    saved.TypeInto(IDC_FILE_PATH, path);
+    saved.Retype(IDC_TITLE, "Saved first");
+    saved.Click(IDC_SAVE_TAG);
+    CloseAs(saved, kCloseWays[2]);
+    EXPECT_FALSE(saved.dlg.IsWindowVisible());
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// Edited fields: every way asks first. Cancel keeps the dialog and the edit, No closes
+// without writing, Yes saves and closes.
+TEST_F(TagToolDlgTest, WithAnEditEveryWayAsksAndTheAnswerDecides)
+{
+    struct Answer {
+        int answer;
+        bool closes;
+        bool saves;
+    };
+    const Answer answers[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
+    TagFields tag;
+    tag.title = "Before";
+    for (const CloseWay& way : kCloseWays) {
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(std::string(way.name) + ", answered " + std::to_string(a.answer));
+            const std::string path = WriteTagged("edited.mp3", tag);
+            const Bytes before = fixtures::ReadFile(path);
+            MainDialog other;
+            other.TypeInto(IDC_FILE_PATH, path);
+            other.Retype(IDC_TITLE, "After");
+            prompts.messages.clear();
+            prompts.answers = {a.answer};
+
+            CloseAs(other, way);
+
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_EQ(prompts.messages[0].text, SaveQuestion(path));
+            EXPECT_EQ(prompts.messages[0].caption, Caption());
+            EXPECT_EQ(prompts.messages[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+            EXPECT_EQ(other.dlg.IsWindowVisible(), !a.closes);
+            if (a.closes) {
+                EXPECT_EQ(other.dlg.GetResult(), way.result);
+            } else {
+                EXPECT_EQ(other.Text(IDC_TITLE), "After");
+            }
+            tag.title = "After";
+            EXPECT_EQ(fixtures::ReadFile(path) == AudioFile(20, &tag), a.saves);
+            EXPECT_EQ(fixtures::ReadFile(path) == before, !a.saves);
+            tag.title = "Before";
+        }
+    }
+}
+
+// Yes closes only once the save has succeeded: a path that names no file is not made,
+// the warning shows, and the dialog stays with the edit.
+TEST_F(TagToolDlgTest, YesToTheQuestionKeepsTheDialogOpenWhenTheSaveFails)
+{
+    const std::string missing = dir.File("edit1.mp");
+    main.TypeInto(IDC_FILE_PATH, missing);
+    main.Retype(IDC_TITLE, "typed");
+    prompts.answers = {IDYES};
+
+    CloseAs(main, kCloseWays[0]);
+
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0].text, SaveQuestion(missing));
+    EXPECT_EQ(prompts.messages[1].text, kWriteError);
+    EXPECT_TRUE(main.dlg.IsWindowVisible());
+    EXPECT_EQ(main.Text(IDC_TITLE), "typed");
+    EXPECT_FALSE(fixtures::FileExists(missing));
+}
+
+// A track box without a number: OK asks for the number and stays, as before; Esc and the
+// close box take it for an edit and ask, Yes then asks for the number and stays, No
+// closes.
+TEST_F(TagToolDlgTest, TrackBoxWithoutANumberIsAnEditToEscAndTheCloseBox)
+{
+    struct Case {
         const char* name;
-        void (*close)(HWND window);
+        const CloseWay& way;
+        int answer;  // 0: no question
+        std::vector<std::string> messages;
+        bool closes;
     };
-    const CloseCase cases[] = {
-        {"Esc", [](HWND window) { PressKeyIn(window, Key::Escape); }},
-        {"close box", ClickCloseBox},
+    const std::string question = SaveQuestion("");
+    const Case cases[] = {
+        {"OK", kCloseWays[0], 0, {kAskInteger}, false},
+        {"Esc, Yes", kCloseWays[2], IDYES, {question, kAskInteger}, false},
+        {"Esc, No", kCloseWays[2], IDNO, {question}, true},
+        {"close box, Cancel", kCloseWays[3], IDCANCEL, {question}, false},
+        {"close box, No", kCloseWays[3], IDNO, {question}, true},
     };
-    for (const CloseCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MainDialog other;
         other.Retype(IDC_TRACK, "not a number");
-        c.close(other.Window());
-        ProcessPendingEvents();
-        EXPECT_FALSE(other.dlg.IsWindowVisible());
-        EXPECT_EQ(other.dlg.GetResult(), IDCANCEL);
+        prompts.messages.clear();
+        prompts.answers.clear();
+        if (c.answer != 0)
+            prompts.answers.push_back(c.answer);
+
+        CloseAs(other, c.way);
+
+        std::vector<std::string> shown;
+        for (const MessageRecord& m : prompts.messages)
+            shown.push_back(m.text);
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ(other.dlg.IsWindowVisible(), !c.closes);
+        if (c.closes) {
+            EXPECT_EQ(other.dlg.GetResult(), IDCANCEL);
+        }
     }
-    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(TagToolDlgTest, EnterInTheInfoBoxKeepsTheDialogOpen)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QWindow>
+
+#include <sys/wait.h>
 
 #include "DialogHarness.h"
 #include "Fixtures.h"
@@ -77,7 +80,7 @@ public:
 private:
     void Poll()
     {
-        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* window = qobject_cast<QDialog*>(AfxGetWidget(ActiveModalDialog()));
         if (seen || window == nullptr || !window->isVisible())
             return;
         seen = true;
@@ -779,6 +782,97 @@ kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit "$status"
 )";
+
+// What a screen reader learns: the real program on a virtual X display with a session
+// bus of its own, Qt's bridge to the accessibility bus switched on, and the accessible
+// tree read through AT-SPI (at-spi2-core, python3-gi and its Atspi typelib). Writes each
+// top-level window of the program and its children as "role|name" into the file named
+// last (the bus's services print to the standard output); exit status 77 says why it
+// could not run.
+constexpr const char* kAccessibleTreeScript = R"py(import sys, time
+out = open(sys.argv[2], "w")
+try:
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+except (ImportError, ValueError) as e:
+    print("the AT-SPI client library is missing:", e, file=out)
+    sys.exit(77)
+for attempt in range(100):
+    desktop = Atspi.get_desktop(0)
+    apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+    windows = [a.get_child_at_index(i) for a in apps if a is not None and a.get_name() == sys.argv[1]
+               for i in range(a.get_child_count())]
+    windows = [w for w in windows if w is not None]
+    if windows:
+        for w in windows:
+            print("%s|%s" % (w.get_role_name(), w.get_name()), file=out)
+            for i in range(w.get_child_count()):
+                c = w.get_child_at_index(i)
+                print("  %s|%s" % (c.get_role_name(), c.get_name()), file=out)
+        sys.exit(0)
+    time.sleep(0.1)
+print("no window of", sys.argv[1], "on the accessibility bus", file=out)
+sys.exit(1)
+)py";
+
+constexpr const char* kAccessibleTreeRunner = R"sh(unset QT_QPA_PLATFORM
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+"$1" & pid=$!
+"$python" "$2" "$(basename "$1")" "$3"; status=$?
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit "$status"
+)sh";
+
+TEST(UsabilityProgram, EveryControlHasAnAccessibleNameThroughAtSpi)
+{
+    if (!Installed("xvfb-run") || !Installed("dbus-run-session")
+        || std::system("test -e /usr/share/dbus-1/services/org.a11y.Bus.service") != 0)
+        GTEST_SKIP() << "xvfb-run, dbus-run-session or at-spi2-core is not installed";
+    fixtures::TempDir dir;
+    const std::string reader = dir.Write(
+        "tree.py",
+        Bytes(kAccessibleTreeScript, kAccessibleTreeScript + std::strlen(kAccessibleTreeScript)));
+    const std::string runner = dir.Write(
+        "run.sh",
+        Bytes(kAccessibleTreeRunner, kAccessibleTreeRunner + std::strlen(kAccessibleTreeRunner)));
+    const std::string log = dir.File("tree.log");
+    const std::string command = "xvfb-run -a -e /dev/null dbus-run-session -- sh '" + runner + "' '"
+        + QUORVANE_PROGRAM + "' '" + reader + "' '" + log + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    if (status != 0 && WEXITSTATUS(status) != 77)
+        status = std::system(command.c_str());
+    const Bytes bytes = fixtures::ReadFile(log);
+    const std::string tree(bytes.begin(), bytes.end());
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << tree;
+    ASSERT_EQ(status, 0) << tree;
+    EXPECT_EQ(tree,
+              "dialog|Quorvane\n"
+              "  label|To load an MP3 file's information, click the '...' button.\n"
+              "  text|File path\n"
+              "  push button|Browse\n"
+              "  label|Title:\n"
+              "  text|Title:\n"
+              "  label|Artist:\n"
+              "  text|Artist:\n"
+              "  label|Album:\n"
+              "  text|Album:\n"
+              "  text|Track\n"
+              "  label|Year:\n"
+              "  text|Year:\n"
+              "  combo box|Genre\n"
+              "  label|Comment:\n"
+              "  text|Comment:\n"
+              "  push button|Remove (Permanent)\n"
+              "  text|File information\n"
+              "  push button|OK\n"
+              "  push button|Save\n");
+}
 
 TEST(UsabilityProgram, SyntheticReturnToTheAboutBoxClosesOnlyTheAboutBox)
 {

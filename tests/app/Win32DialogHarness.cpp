@@ -76,6 +76,29 @@ void DialogUnitsOf(HWND window, int cx, int cy, int& width, int& height)
     win32test::DialogUnitsToPixels(window, cx, cy, width, height);
 }
 
+ScreenBox FrameOf(HWND window)
+{
+    ScreenBox box;
+    win32test::WindowRect(window, box.x, box.y, box.width, box.height);
+    return box;
+}
+
+ScreenBox WorkAreaOf(HWND /*window*/)
+{
+    ScreenBox box;
+    win32test::WorkArea(box.x, box.y, box.width, box.height);
+    return box;
+}
+
+bool IsOrdinaryTopLevelWindow(HWND window, std::string& why)
+{
+    if (win32test::Owner(window) != nullptr)
+        why += " it has an owner;";
+    if (!win32test::HasTaskBarButtonStyle(window))
+        why += " it has no task-bar button (WS_EX_APPWINDOW);";
+    return why.empty();
+}
+
 HWND ActiveModalDialog()
 {
     return win32test::ModalDialog();
@@ -169,6 +192,36 @@ struct ModalWatcher::Timer {
     }
     win32test::Timer timer;
 };
+
+void UnwritableFile::Make(const fixtures::TempDir& dir, const fixtures::Bytes& bytes,
+                          Unwritable how)
+{
+    if (how == Unwritable::InUse) {
+        // Open for reading, sharing only reading, as a player holds a file it plays.
+        m_path = dir.Write("in-use.mp3", bytes);
+        void* handle = win32test::OpenForReading(m_path);
+        if (handle == nullptr) {
+            m_whyNot = "cannot hold the file open";
+            return;
+        }
+        m_undo = [handle] { win32test::CloseFile(handle); };
+        if (!win32test::RefusesWriting(m_path))
+            m_whyNot = "the system lets a writer share the file with its reader";
+        return;
+    }
+    if (how != Unwritable::ReadOnlyAttribute) {
+        m_whyNot = "a Linux file system's own";
+        return;
+    }
+    m_path = dir.Write("read-only.mp3", bytes);
+    if (!win32test::SetReadOnly(m_path, true)) {
+        m_whyNot = "cannot set the read-only attribute";
+        return;
+    }
+    m_undo = [path = m_path] { win32test::SetReadOnly(path, false); };
+    if (!win32test::RefusesWriting(m_path))
+        m_whyNot = "the system still lets this user write the read-only file";
+}
 
 ModalWatcher::~ModalWatcher() = default;
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <initguid.h>
+
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -137,6 +140,68 @@ void ClientSize(Hwnd window, int& width, int& height)
     GetClientRect(window, &rect);
     width = rect.right - rect.left;
     height = rect.bottom - rect.top;
+}
+
+void WindowRect(Hwnd window, int& x, int& y, int& width, int& height)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    x = rect.left;
+    y = rect.top;
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+}
+
+void WorkArea(int& x, int& y, int& width, int& height)
+{
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    // Within the desktop, whatever the system says.
+    x = area.left > desktop.left ? area.left : desktop.left;
+    y = area.top > desktop.top ? area.top : desktop.top;
+    width = (area.right < desktop.right ? area.right : desktop.right) - x;
+    height = (area.bottom < desktop.bottom ? area.bottom : desktop.bottom) - y;
+}
+
+Hwnd Owner(Hwnd window)
+{
+    return GetWindow(window, GW_OWNER);
+}
+
+bool HasTaskBarButtonStyle(Hwnd window)
+{
+    return (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
+}
+
+bool SetReadOnly(const std::string& path, bool readOnly)
+{
+    return SetFileAttributesA(path.c_str(),
+                              readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL)
+        != FALSE;
+}
+
+bool RefusesWriting(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return true;
+    CloseHandle(file);
+    return false;
+}
+
+void* OpenForReading(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file != INVALID_HANDLE_VALUE ? file : nullptr;
+}
+
+void CloseFile(void* handle)
+{
+    CloseHandle(static_cast<HANDLE>(handle));
 }
 
 void DialogUnitsToPixels(Hwnd window, int cx, int cy, int& width, int& height)
@@ -354,6 +419,83 @@ bool ChooseFromSystemMenu(Hwnd window, const std::string& prefix)
     }
     Pump();
     return keys.sent;
+}
+
+std::string AccessibleName(Hwnd control)
+{
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          IID_IAccessible, reinterpret_cast<void**>(&object)))
+        || object == nullptr)
+        return "<none>";
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string text = "<none>";
+    if (SUCCEEDED(object->get_accName(self, &name)) && name != nullptr) {
+        const int length = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+        text.assign(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+        WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), length, nullptr, nullptr);
+        text.resize(text.size() - 1);
+        SysFreeString(name);
+    }
+    object->Release();
+    return text;
+}
+
+bool TakesAnnotatedNames(std::string& why)
+{
+    IAccPropServices* service = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&service)))) {
+        why = "the system has no annotation service (CLSID_AccPropServices)";
+        return false;
+    }
+    HWND scratch = CreateWindowExA(0, "BUTTON", "...", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    const HRESULT result = service->SetHwndPropStr(scratch, static_cast<DWORD>(OBJID_CLIENT),
+                                                   CHILDID_SELF, PROPID_ACC_NAME, L"Named");
+    const bool taken = SUCCEEDED(result) && AccessibleName(scratch) == "Named";
+    if (!taken) {
+        char code[16];
+        std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(result));
+        why = std::string(
+                  "the system's accessibility does not take an annotated name "
+                  "(IAccPropServices::SetHwndPropStr answers ")
+            + code + ")";
+    }
+    MSAAPROPID name = PROPID_ACC_NAME;
+    service->ClearHwndProps(scratch, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+    service->Release();
+    DestroyWindow(scratch);
+    return taken;
+}
+
+bool NamesListsByTheirLabel(std::string& why)
+{
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    CreateWindowExA(0, "STATIC", "Label", WS_CHILD, 0, 0, 50, 10, parent, nullptr,
+                    GetModuleHandleA(nullptr), nullptr);
+    HWND list = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 20,
+                                50, 50, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const std::string name = AccessibleName(list);
+    DestroyWindow(parent);
+    if (name == "Label")
+        return true;
+    why = "the system's accessibility names no drop-down list by its label (it gives " + name + ")";
+    return false;
+}
+
+std::string LabelBefore(Hwnd control, bool& shown)
+{
+    HWND before = GetWindow(control, GW_HWNDPREV);
+    shown = false;
+    if (before == nullptr || lstrcmpiA(ClassOf(before).c_str(), "Static") != 0)
+        return std::string();
+    shown = (GetWindowLongPtrA(before, GWL_STYLE) & WS_VISIBLE) != 0;
+    return Text(before);
 }
 
 std::string LoadStringResource(int id)

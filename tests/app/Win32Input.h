@@ -31,6 +31,20 @@ void TypeChar(Hwnd control, unsigned char c);
 void SelectAll(Hwnd edit);
 void SystemCommand(Hwnd window, unsigned command);
 void ClientSize(Hwnd window, int& width, int& height);
+// GetWindowRect; the work area SystemParametersInfo gives (SPI_GETWORKAREA), which lies
+// within the desktop window's rectangle: left, top, width, height.
+void WindowRect(Hwnd window, int& x, int& y, int& width, int& height);
+void WorkArea(int& x, int& y, int& width, int& height);
+// The window's owner (GetWindow with GW_OWNER), and whether it has WS_EX_APPWINDOW.
+Hwnd Owner(Hwnd window);
+bool HasTaskBarButtonStyle(Hwnd window);
+// The read-only attribute of a file, set or cleared; and whether the system refuses to
+// open the file for writing.
+bool SetReadOnly(const std::string& path, bool readOnly);
+bool RefusesWriting(const std::string& path);
+// The file opened for reading, sharing reading only; nullptr when it cannot be.
+void* OpenForReading(const std::string& path);
+void CloseFile(void* handle);
 void DialogUnitsToPixels(Hwnd window, int cx, int cy, int& width, int& height);
 Hwnd ModalDialog();
 void EndModal(Hwnd window, int result);
@@ -67,6 +81,19 @@ std::vector<MenuItem> SystemMenu(Hwnd window);
 // whose text begins with `prefix`, by its position in the menu, with the arrow keys and
 // Enter, as a person does. False when no such item exists.
 bool ChooseFromSystemMenu(Hwnd window, const std::string& prefix);
+
+// The control's name as the system's accessibility gives it to a screen reader
+// (IAccessible::get_accName of its client object), in the active code page; "<none>"
+// when it gives none.
+std::string AccessibleName(Hwnd control);
+// Whether the system's accessibility takes a name given by direct annotation (a scratch
+// button's), and whether it names a drop-down list by the label before it (a scratch
+// list's); why not, when it does not.
+bool TakesAnnotatedNames(std::string& why);
+bool NamesListsByTheirLabel(std::string& why);
+// The text of the static control just before `control` in tab order, "" for none, and
+// whether that one is shown.
+std::string LabelBefore(Hwnd control, bool& shown);
 
 std::string LoadStringResource(int id);
 unsigned ActiveCodePage();

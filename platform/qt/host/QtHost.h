@@ -26,6 +26,10 @@ inline HWND AfxGetHwnd(QWidget* widget)
     return reinterpret_cast<HWND>(widget);
 }
 
+// The property the layer sets on a dialog window it runs modally, so that a host can
+// tell such a window by itself: one without an owner is no modal window to Qt.
+constexpr const char* kAfxModalProperty = "quorvaneModal";
+
 // The control with identifier `id` among the children of a dialog window built by the
 // layer; for code that holds only the Qt window (a modal dialog found on screen).
 QWidget* AfxFindControl(QWidget* window, int id);
