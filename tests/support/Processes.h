@@ -22,9 +22,12 @@ struct ChildSetup {
     int out = kInheritStream;       // ... as standard output
     int err = kInheritStream;       // ... as standard error
     bool limitFileSize = false;
-    rlim_t fileSizeLimit = 0;              // RLIMIT_FSIZE in bytes, when limited
+    rlim_t fileSizeLimit = 0;  // RLIMIT_FSIZE in bytes, when limited
+    bool limitOpenFiles = false;
+    rlim_t openFileLimit = 0;              // RLIMIT_NOFILE's soft limit, when limited
     std::vector<std::string> environment;  // extra NAME=value entries
     bool asNobody = false;                 // run as the unprivileged user 65534 (needs root)
+    std::string directory;                 // the child's working folder ("": the test's)
 };
 
 // Starts the child; -1 when it cannot be started.
@@ -38,8 +41,7 @@ int WaitForChild(pid_t pid);
 // lie where that user cannot go (root's home, a private temporary folder). "" with `why`
 // set where this machine offers no such thing: no user 65534, or a temporary folder that
 // user cannot reach.
-std::string CopyForNobody(const std::string& program, const std::string& folder,
-                          std::string& why);
+std::string CopyForNobody(const std::string& program, const std::string& folder, std::string& why);
 
 // Everything that can be read from `fd` until its end, then closes it.
 std::string ReadToEnd(int fd);
@@ -54,7 +56,9 @@ public:
 
     bool IsWatching() const { return m_watch >= 0; }
     // Waits up to `seconds` for the next event; false when none came.
-    bool WaitForEvent(int seconds);
+    bool WaitForEvent(int seconds) { return NextEvent(seconds) != 0; }
+    // Waits up to `seconds` for the next event: its mask (IN_MODIFY, ...), 0 when none came.
+    unsigned NextEvent(int seconds);
     // Whether any event is waiting, without waiting.
     bool HasEvent() { return WaitForEvent(0); }
 
