@@ -138,6 +138,8 @@ ExitCode Run(int argc, char** argv)
     }
 #endif
 
+    if (command == Command::Edit)
+        KeepWritingWhenOutputFails();
     std::vector<FoundFile> found;
     RunTotals totals;
     const WalkResult walked = FindArgumentFiles(options, command, found, totals);
