@@ -688,8 +688,9 @@ protected:
             return why.empty() ? "" : "cannot run the program as an unprivileged user: " + why;
         }
         case Obstacle::Locked:
+            // A reader's shared lock: an analysis could go on beside it, a write cannot.
             m_lock = ::open(m_bad.c_str(), O_RDONLY | O_CLOEXEC);
-            return m_lock >= 0 && ::flock(m_lock, LOCK_EX | LOCK_NB) == 0 ? "" : "cannot lock";
+            return m_lock >= 0 && ::flock(m_lock, LOCK_SH | LOCK_NB) == 0 ? "" : "cannot lock";
         case Obstacle::ReadOnlyMount:
             return m_disk->MakeReadOnly() ? "" : "cannot make the tmpfs read-only";
         case Obstacle::Immutable: {
