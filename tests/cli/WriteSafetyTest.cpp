@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -636,6 +637,12 @@ struct ObstacleCase {
     const char* name;
     const char* cause;
 };
+
+// gtest names the case by this in its messages, not by the bytes of the struct.
+void PrintTo(const ObstacleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 constexpr ObstacleCase kObstacles[] = {
     {Obstacle::ReadOnlyFile, "ReadOnlyFile", "permission denied"},
