@@ -22,6 +22,13 @@
 # quorvane-bench --write-library into a temporary folder; for the growth, libraries of
 # 100, 1,000 and 10,000 files of 160 KiB (GROWTH_PIECE_BYTES) are written too.
 #
+# With --deep, one file at the bottom of 1, 250, 1,000 and 3,000 nested folders
+# (DEEP_DEPTHS), named with 6 bytes and with 250: quorvane-cli --json and --title on the
+# top folder, their medians and the peak resident memory of each. Past 600 folders of 6
+# bytes the path is longer than PATH_MAX.
+#
+#   bench/compare.sh --deep
+#
 #   QUORVANE_CLI   the program to measure (default: build/cli/quorvane-cli)
 #   QUORVANE_BENCH the library writer (default: build/bench/quorvane-bench)
 #   HYPERFINE_ARGS extra hyperfine options (default: --warmup 5 --min-runs 20)
@@ -40,7 +47,7 @@ compare_with=" ${COMPARE_WITH-mp3info ffprobe} "
 rounds=${COMPARE_ROUNDS:-1}
 
 if [ $# -eq 0 ]; then
-  echo "usage: bench/compare.sh FILE... | bench/compare.sh --library [DIR]" >&2
+  echo "usage: bench/compare.sh FILE... | bench/compare.sh --library [DIR] | bench/compare.sh --deep" >&2
   exit 2
 fi
 command -v hyperfine >/dev/null || { echo "compare.sh: hyperfine is not installed" >&2; exit 1; }
@@ -197,6 +204,62 @@ library_growth() {
     rm -rf "$dir"
   done
 }
+
+# ---- deep folders --------------------------------------------------------------------
+
+# Makes DEPTH folders named NAME one in another below DIR and copies FILE to the bottom as
+# song.mp3, about 2,000 bytes of path at a time: the whole path is longer than the system
+# takes at once.
+make_deep() {
+  local dir=$1 depth=$2 name=$3 file=$4 i step piece per=$((2000 / (${#3} + 1)))
+  mkdir -p "$dir"
+  (
+    # The working folder's path would reach the environment of mkdir and cp, where a
+    # string of 128 KiB or more refuses to run them.
+    export -n PWD OLDPWD
+    cd -P "$dir" || exit 1
+    for ((i = 0; i < depth; i += step)); do
+      step=$((depth - i < per ? depth - i : per))
+      printf -v piece '%*s' "$step" ''
+      piece=${piece// /$name/}
+      mkdir -p "$piece" && cd -P "$piece" || exit 1
+    done
+    cp "$file" song.mp3
+  )
+}
+
+compare_deep() {
+  local file="$work/song.mp3" dir csv="$work/deep.csv" depth name bytes show_kib edit_kib i
+  # 100 frames of MPEG 1 Layer III at 128 kbit/s: a header and 413 zero bytes each.
+  for ((i = 0; i < 100; ++i)); do printf '\xff\xfb\x90\x64'; head -c 413 /dev/zero; done >"$file"
+  echo "deep folders, one file at the bottom; load: $(uptime | sed 's/.*load average/load average/')"
+  for bytes in 6 250; do
+    printf -v name '%*s' "$bytes" ''
+    name=${name// /n}
+    for depth in ${DEEP_DEPTHS:-1 250 1000 3000}; do
+      dir="$work/deep-$bytes-$depth"
+      make_deep "$dir" "$depth" "$name" "$file"
+      hyperfine -N --style basic "${hyperfine_args[@]}" --export-csv "$csv" \
+        "'$cli' --json '$dir'" "'$cli' --title X '$dir'" >"$work/hyperfine.log" 2>&1
+      show_kib=$(/usr/bin/time -f %M "$cli" --json "$dir" 2>&1 >/dev/null | tail -n 1)
+      edit_kib=$(/usr/bin/time -f %M "$cli" --title X "$dir" 2>&1 >/dev/null | tail -n 1)
+      # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
+      awk -F, -v depth="$depth" -v bytes="$bytes" -v path="$(find "$dir" -name song.mp3 | wc -c)" \
+          -v show_kib="$show_kib" -v edit_kib="$edit_kib" \
+          'NR == 2 { show = $4 } NR == 3 { edit = $4 }
+           END { printf "  depth %5d, names of %3d bytes (path %7d bytes): show %8.2f ms, %7d KiB;" \
+                        " edit %8.2f ms, %7d KiB\n", depth, bytes, path - 1, show * 1000, show_kib,
+                        edit * 1000, edit_kib }' "$csv"
+      rm -rf "$dir"
+    done
+  done
+}
+
+if [ "${1-}" = --deep ]; then
+  [ -x /usr/bin/time ] || { echo "compare.sh: /usr/bin/time is not installed" >&2; exit 1; }
+  compare_deep
+  exit 0
+fi
 
 if [ "${1-}" = --library ]; then
   bench=${QUORVANE_BENCH:-"$top/build/bench/quorvane-bench"}

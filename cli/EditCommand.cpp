@@ -287,9 +287,9 @@ std::string SummaryOf(const EditTotals& totals, double seconds)
         + " skipped, " + std::to_string(totals.failed) + " failed, " + time + "\n";
 }
 
-// Output lost to a closed pipe or a full disk must not cut a batch of writes short: the
-// broken pipe is not allowed to end the program, and each message that cannot be printed
-// is dropped; the run then ends with status 1.
+}  // namespace
+
+// A message so dropped makes the edit end with status 1: RunEdit checks standard error last.
 void KeepWritingWhenOutputFails()
 {
 #ifndef _WIN32
@@ -297,12 +297,9 @@ void KeepWritingWhenOutputFails()
 #endif
 }
 
-}  // namespace
-
 ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bool walkComplete,
                  std::size_t walkSkipped)
 {
-    KeepWritingWhenOutputFails();
     const auto start = std::chrono::steady_clock::now();
     TagEdit edit;
     const bool valuesGood = BuildEdit(options, edit);

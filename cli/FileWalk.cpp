@@ -55,8 +55,10 @@ bool FindFiles(const std::vector<std::string>& arguments, const WalkOptions& opt
             continue;
         }
         const std::size_t before = found.size();
-        complete = WalkFolder(argument, options, found, listener) && complete;
-        if (found.size() == before && listener.empty)
+        const bool whole = WalkFolder(argument, options, found, listener);
+        complete = whole && complete;
+        // Only a folder read whole is known to hold no file to take.
+        if (whole && found.size() == before && listener.empty)
             listener.empty(argument);
     }
     return complete;

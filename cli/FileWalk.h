@@ -47,7 +47,7 @@ struct WalkListener {
     std::function<void(const std::string& path, const std::string& cause)> problem;
     // An entry left out on purpose, and why (a writing walk's link out of its folder).
     std::function<void(const std::string& path, const std::string& reason)> skipped;
-    // A folder named on the command line in which no file was found.
+    // A folder named on the command line, read whole, in which no file was found.
     std::function<void(const std::string& folder)> empty;
 };
 

@@ -31,8 +31,14 @@ public:
         : m_fd(fd)
     {
     }
+    Descriptor(Descriptor&& other) noexcept
+        : m_fd(other.m_fd)
+    {
+        other.m_fd = -1;
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
     ~Descriptor()
     {
         if (m_fd >= 0)
@@ -50,6 +56,15 @@ using Identity = std::pair<dev_t, ino_t>;
 struct Entry {
     std::string name;  // the sort key: the name's bytes
     unsigned char type;
+};
+
+// A folder the walk is inside, and how far it has come through its entries.
+struct Level {
+    Descriptor folder;
+    Identity identity;
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    std::size_t pathSize = 0;  // its path is the walk's path up to here
 };
 
 // Where a descriptor leads, as the system names it: the one name a file has that no
@@ -90,27 +105,47 @@ public:
 
     bool Complete() const { return m_complete; }
 
-    // The folder named `name` in the folder `at` (a descriptor, or AT_FDCWD), known to the
-    // user as `path`. A folder named on the command line may be reached through links.
-    void Folder(int at, const std::string& name, const std::string& path, bool named)
+    // Walks the folder `folder` named on the command line, which may be reached through
+    // links. The folders it is inside are a list, not calls within calls, and their paths
+    // one string that grows and shrinks: a folder nested tens of thousands deep, with long
+    // names, would otherwise exhaust the stack and hold a path for every level.
+    void Run(const std::string& folder)
+    {
+        m_path = folder;
+        Enter(AT_FDCWD, folder, true);
+        while (!m_levels.empty()) {
+            Level& level = m_levels.back();
+            if (level.next == level.entries.size()) {
+                m_inside.erase(level.identity);
+                m_levels.pop_back();
+                continue;
+            }
+            const Entry entry = std::move(level.entries[level.next++]);
+            m_path = JoinPath(m_path.substr(0, level.pathSize), entry.name);
+            Take(level.folder.Get(), entry);  // may enter a folder: `level` is then stale
+        }
+    }
+
+private:
+    // The folder named `name` in the folder `at` (a descriptor, or AT_FDCWD), whose path
+    // the walk's path is now: its entries are taken next. A folder named on the command
+    // line may be reached through links.
+    void Enter(int at, const std::string& name, bool named)
     {
         const int noFollow = named ? 0 : O_NOFOLLOW;
         Descriptor folder(
             ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow));
         struct stat st {};
         if (!folder.IsOpen() || ::fstat(folder.Get(), &st) != 0)
-            return Problem(path, errno);
+            return Problem(m_path, errno);
         const Identity identity{st.st_dev, st.st_ino};
         if (!m_inside.insert(identity).second)
             return;  // a folder the walk is already inside, reached again (a bind mount)
         std::vector<Entry> entries;
-        List(folder.Get(), path, entries);
-        for (const Entry& entry : entries)
-            Take(folder.Get(), entry, path);
-        m_inside.erase(identity);
+        List(folder.Get(), m_path, entries);
+        m_levels.push_back({std::move(folder), identity, std::move(entries), 0, m_path.size()});
     }
 
-private:
     // The folder's entries in name order. One that cannot be listed is reported; the
     // entries read before an error in the middle of a listing are still walked.
     void List(int folder, const std::string& path, std::vector<Entry>& entries)
@@ -143,9 +178,9 @@ private:
 
     // The kinds come from the listing where the system gives them, so only links, sizes
     // and file systems that do not give kinds cost a stat.
-    void Take(int folder, const Entry& entry, const std::string& folderPath)
+    void Take(int folder, const Entry& entry)
     {
-        const std::string path = JoinPath(folderPath, entry.name);
+        const std::string& path = m_path;
         unsigned char type = entry.type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
@@ -157,7 +192,7 @@ private:
                                        : DT_FIFO;
         }
         if (type == DT_DIR)
-            return Folder(folder, entry.name, path, false);
+            return Enter(folder, entry.name, false);
         if (type != DT_REG && type != DT_LNK)
             return;  // a FIFO, socket or device is never a file to take
         if (!m_options.allFiles && !IsMpegAudioName(entry.name))
@@ -221,7 +256,9 @@ private:
     const WalkOptions& m_options;
     std::vector<FoundFile>& m_found;
     const WalkListener& m_listener;
-    std::set<Identity> m_inside;  // the folders from the argument down to this one
+    std::vector<Level> m_levels;  // the folders from the argument down to this one
+    std::set<Identity> m_inside;  // and their identities
+    std::string m_path;           // the path of the entry taken, or of the folder entered
     bool m_complete = true;
 };
 
@@ -252,6 +289,6 @@ bool WalkFolder(const std::string& folder, const WalkOptions& options,
                 std::vector<FoundFile>& found, const WalkListener& listener)
 {
     Walk walk(options, found, listener);
-    walk.Folder(AT_FDCWD, folder, folder, true);
+    walk.Run(folder);
     return walk.Complete();
 }

@@ -170,6 +170,8 @@ ExitCode Run(int argc, char** argv)
     if (command == Command::Undo)
         return RunUndo(options);
 
+    if (command == Command::Edit)
+        KeepWritingWhenOutputFails();
     std::vector<FoundFile> found;
     RunTotals totals;
     const WalkResult walked = FindArgumentFiles(options, command, found, totals);

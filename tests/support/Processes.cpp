@@ -32,6 +32,16 @@ void PlaceStream(int from, int to)
         ::dup2(from, to);
 }
 
+// Sets the soft limit of `resource` and keeps the hard one, as a shell's ulimit -S does.
+bool LowerSoftLimit(int resource, rlim_t soft)
+{
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0)
+        return false;
+    limit.rlim_cur = soft;
+    return ::setrlimit(resource, &limit) == 0;
+}
+
 [[noreturn]] void BecomeChild(const ChildSetup& setup, char** argv, char** envp)
 {
     // Every signal back to its default action and none blocked: an ignored SIGXFSZ
@@ -46,13 +56,12 @@ void PlaceStream(int from, int to)
     PlaceStream(setup.in, STDIN_FILENO);
     PlaceStream(setup.out, STDOUT_FILENO);
     PlaceStream(setup.err, STDERR_FILENO);
-    if (setup.limitFileSize) {
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = setup.fileSizeLimit;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            ::_exit(126);
-    }
+    if (setup.limitFileSize && !LowerSoftLimit(RLIMIT_FSIZE, setup.fileSizeLimit))
+        ::_exit(126);
+    if (setup.limitOpenFiles && !LowerSoftLimit(RLIMIT_NOFILE, setup.openFileLimit))
+        ::_exit(126);
+    if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0)
+        ::_exit(126);
     if (setup.asNobody
         && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         ::_exit(126);
@@ -163,16 +172,18 @@ PathWatch::~PathWatch()
         ::close(m_fd);
 }
 
-bool PathWatch::WaitForEvent(int seconds)
+unsigned PathWatch::NextEvent(int seconds)
 {
     if (m_watch < 0)
-        return false;
+        return 0;
     pollfd ready{m_fd, POLLIN, 0};
     if (::poll(&ready, 1, seconds * 1000) != 1)
-        return false;
+        return 0;
     // One event at a time: each holds no name, since the watch is on the file itself.
-    alignas(inotify_event) char event[sizeof(inotify_event)];
-    return ::read(m_fd, event, sizeof event) == static_cast<ssize_t>(sizeof event);
+    inotify_event event{};
+    if (::read(m_fd, &event, sizeof event) != static_cast<ssize_t>(sizeof event))
+        return 0;
+    return event.mask;
 }
 
 SmallFileSystem::SmallFileSystem(const std::string& where, int kib)

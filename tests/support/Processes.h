@@ -22,9 +22,12 @@ struct ChildSetup {
     int out = kInheritStream;       // ... as standard output
     int err = kInheritStream;       // ... as standard error
     bool limitFileSize = false;
-    rlim_t fileSizeLimit = 0;              // RLIMIT_FSIZE in bytes, when limited
+    rlim_t fileSizeLimit = 0;  // RLIMIT_FSIZE in bytes, when limited
+    bool limitOpenFiles = false;
+    rlim_t openFileLimit = 0;              // RLIMIT_NOFILE's soft limit, when limited
     std::vector<std::string> environment;  // extra NAME=value entries
     bool asNobody = false;                 // run as the unprivileged user 65534 (needs root)
+    std::string directory;                 // the child's working folder ("": the test's)
 };
 
 // Starts the child; -1 when it cannot be started.
@@ -53,7 +56,9 @@ public:
 
     bool IsWatching() const { return m_watch >= 0; }
     // Waits up to `seconds` for the next event; false when none came.
-    bool WaitForEvent(int seconds);
+    bool WaitForEvent(int seconds) { return NextEvent(seconds) != 0; }
+    // Waits up to `seconds` for the next event: its mask (IN_MODIFY, ...), 0 when none came.
+    unsigned NextEvent(int seconds);
     // Whether any event is waiting, without waiting.
     bool HasEvent() { return WaitForEvent(0); }
 

@@ -291,6 +291,9 @@ ProgramResult RunProgram(ProgramRun run)
     setup.asNobody = run.asNobody;
     setup.limitFileSize = run.limitFileSize;
     setup.fileSizeLimit = static_cast<rlim_t>(run.fileSizeLimit);
+    setup.limitOpenFiles = run.limitOpenFiles;
+    setup.openFileLimit = static_cast<rlim_t>(run.openFileLimit);
+    setup.directory = run.directory;
     const pid_t pid = StartChild(setup);
     // The child holds its own copies now; the test keeps only the reading ends.
     ::close(in);

@@ -29,6 +29,9 @@ struct ProgramRun {
     bool asNobody = false;                 // as the unprivileged user 65534 (POSIX, root only)
     bool limitFileSize = false;            // with RLIMIT_FSIZE at fileSizeLimit (POSIX)
     unsigned long long fileSizeLimit = 0;
+    bool limitOpenFiles = false;           // with RLIMIT_NOFILE's soft limit at openFileLimit
+    unsigned long long openFileLimit = 0;  // (POSIX)
+    std::string directory;                 // its working folder; "": the test's (POSIX)
 };
 
 struct ProgramResult {
