@@ -51,6 +51,8 @@ using RunResult = fixtures::ProgramResult;
 // Runs the program (the built one, unless `run.argv` names another) with `args`.
 RunResult RunCli(const std::vector<std::string>& args, fixtures::ProgramRun run = {})
 {
+    // The tags' code page follows the locale's language: the tests name theirs.
+    run.environment.push_back("LC_ALL=C.UTF-8");
     if (run.argv.empty())
         run.argv = {QUORVANE_CLI_PATH};
     run.argv.insert(run.argv.end(), args.begin(), args.end());
