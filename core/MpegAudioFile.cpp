@@ -1,5 +1,5 @@
 // The frame walk. From the first frame sync (at one of the first 10001 byte positions,
-// or behind a leading ID3v2 tag) the walk jumps from header to header by the length
+// or behind the leading ID3v2 tags) the walk jumps from header to header by the length
 // each header gives, tolerating up to 10000 bytes without a sync between two frames.
 // Anything carrying the 11-bit sync is taken as a header; nothing else is recognised.
 
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Id3v2Header.h"
 #include "NativeFileSystem.h"
 
 namespace {
@@ -148,40 +149,29 @@ bool NextFrameHeader(FileWindow& window, std::uint32_t& header, std::int32_t ski
     return SearchForward(window, header, kMaxSearchAttempts);
 }
 
-// A leading ID3v2 tag: "ID3", two version bytes below 0xFF, a flags byte and a 28-bit
-// size in four bytes of 7 bits each, most significant first. The size excludes the
-// 10-byte header and the 10-byte footer that flag 0x10 announces.
-constexpr std::size_t kId3v2HeaderSize = 10;
-constexpr unsigned char kId3v2FooterFlag = 0x10;
-
-bool IsId3v2Header(const unsigned char (&h)[kId3v2HeaderSize])
+// Leaves the position behind the ID3v2 tags at the start of the file (Id3v2Header.h):
+// the first, and every one that directly follows the one before, as taggers that add a
+// tag in front of an old one leave them. Without this, bytes inside a tag (a UTF-16
+// byte-order mark, a JPEG cover) pass the sync test and the walk reports a stream that
+// is not there; behind two tags, the second one's text hides the audio altogether.
+void SkipLeadingId3v2Tags(AudioFileHandle& file)
 {
-    return h[0] == 'I' && h[1] == 'D' && h[2] == '3' && h[3] < 0xFF && h[4] < 0xFF && h[6] < 0x80
-        && h[7] < 0x80 && h[8] < 0x80 && h[9] < 0x80;
-}
-
-FileOffset Id3v2TotalSize(const unsigned char (&h)[kId3v2HeaderSize])
-{
-    const FileOffset size = (FileOffset{h[6]} << 21) | (FileOffset{h[7]} << 14)
-        | (FileOffset{h[8]} << 7) | FileOffset{h[9]};
-    const FileOffset footer = (h[5] & kId3v2FooterFlag) != 0 ? 10 : 0;
-    return static_cast<FileOffset>(kId3v2HeaderSize) + size + footer;
-}
-
-// Leaves the position behind a leading ID3v2 tag, or at the start when there is none.
-// Without this, bytes inside the tag (a UTF-16 byte-order mark, a JPEG cover) pass the
-// sync test and the walk reports a stream that is not there.
-void SkipLeadingId3v2Tag(AudioFileHandle& file)
-{
-    unsigned char header[kId3v2HeaderSize];
-    std::size_t got = 0;
-    if (!file.Read(header, sizeof header, got))
-        return;  // the search that follows meets the same error and finds nothing
-    // Neither seek can fail: the first goes forward, the second back to the start.
-    if (got == sizeof header && IsId3v2Header(header))
-        static_cast<void>(file.SeekRelative(Id3v2TotalSize(header) - static_cast<FileOffset>(got)));
-    else
-        static_cast<void>(file.SeekRelative(-static_cast<FileOffset>(got)));
+    for (;;) {
+        unsigned char header[id3v2::kHeaderSize];
+        std::size_t got = 0;
+        if (!file.Read(header, sizeof header, got))
+            return;  // the search that follows meets the same error and finds nothing
+        // Neither seek can fail: the first goes forward, the second back to where the
+        // read began.
+        if (got < sizeof header || !id3v2::IsHeader(header)) {
+            static_cast<void>(file.SeekRelative(-static_cast<FileOffset>(got)));
+            return;
+        }
+        // A tag that claims more than the file holds leaves the position past its end,
+        // where the next look reads nothing.
+        static_cast<void>(
+            file.SeekRelative(id3v2::TotalSize(header) - static_cast<FileOffset>(got)));
+    }
 }
 
 // What a header says about its frame, in the scan's version and layer (those of the
@@ -393,7 +383,7 @@ void CMpegAudioFile::ScanFrames(AudioFileHandle& file)
 {
     using namespace frame_header;
 
-    SkipLeadingId3v2Tag(file);
+    SkipLeadingId3v2Tags(file);
     FileWindow window(file);
     std::uint32_t header = 0;
     bool found = NextFrameHeader(window, header, 0);

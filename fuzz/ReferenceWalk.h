@@ -79,17 +79,23 @@ public:
     }
 
 private:
-    // Behind one leading ID3v2 tag ("ID3", versions below FF, flags, a 28-bit size in
-    // 7-bit bytes, a footer when flag 0x10 is set), else 0.
+    // Behind the leading ID3v2 tags, each directly behind the one before ("ID3",
+    // versions below FF, flags, a 28-bit size in 7-bit bytes, a footer when flag 0x10 is
+    // set), else 0.
     std::uint64_t AudioStart() const
     {
         const auto& b = m_bytes;
-        if (b.size() < 10 || b[0] != 'I' || b[1] != 'D' || b[2] != '3' || b[3] == 0xFF
-            || b[4] == 0xFF || b[6] >= 0x80 || b[7] >= 0x80 || b[8] >= 0x80 || b[9] >= 0x80)
-            return 0;
-        const std::uint64_t size =
-            std::uint64_t{b[6]} << 21 | std::uint64_t{b[7]} << 14 | std::uint64_t{b[8]} << 7 | b[9];
-        return 10 + size + ((b[5] & 0x10) != 0 ? 10 : 0);
+        std::uint64_t at = 0;
+        while (at + 10 <= b.size()) {
+            const unsigned char* h = b.data() + at;
+            if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF
+                || h[6] >= 0x80 || h[7] >= 0x80 || h[8] >= 0x80 || h[9] >= 0x80)
+                break;
+            const std::uint64_t size = std::uint64_t{h[6]} << 21 | std::uint64_t{h[7]} << 14
+                | std::uint64_t{h[8]} << 7 | h[9];
+            at += 10 + size + ((h[5] & 0x10) != 0 ? 10 : 0);
+        }
+        return at;
     }
 
     // The start and at most 10000 positions after it, one at a time.

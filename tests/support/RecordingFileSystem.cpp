@@ -26,6 +26,10 @@ public:
 
     bool SeekRelative(FileOffset distance) override
     {
+        // A look for an ID3v2 tag that found one skips it (forward); the next 10-byte
+        // read then looks for a tag that directly follows.
+        m_lookForTagNext = m_lastReadLookedForTag && distance >= 0;
+        m_lastReadLookedForTag = false;
         if (m_fs.Fails(FileCall::Seek, ++m_fs.calls.seeks))
             return false;
         return Noted(m_inner->SeekRelative(distance));
@@ -34,6 +38,7 @@ public:
     bool SeekFromEnd(FileOffset distance) override
     {
         m_afterSeekFromEnd = true;
+        m_lookForTagNext = m_lastReadLookedForTag = false;
         if (m_fs.Fails(FileCall::Seek, ++m_fs.calls.seeks))
             return false;
         return Noted(m_inner->SeekFromEnd(distance));
@@ -42,8 +47,11 @@ public:
     bool Read(void* buffer, std::size_t size, std::size_t& bytesRead) override
     {
         const FileOffset position = m_inner->Position();
-        const bool probe = m_firstRead && position == 0 && size == kId3v2ProbeSize;
+        const bool probe =
+            size == kId3v2ProbeSize && ((m_firstRead && position == 0) || m_lookForTagNext);
         m_firstRead = false;
+        m_lookForTagNext = false;
+        m_lastReadLookedForTag = probe;
         bool ok = false;
         if (m_fs.Fails(FileCall::Read, ++m_fs.calls.reads))
             bytesRead = 0;
@@ -60,6 +68,7 @@ public:
     {
         if (!m_fs.passViews)
             return AudioFileHandle::View(size, scratch, bytes, shown);
+        m_lookForTagNext = m_lastReadLookedForTag = false;
         ++m_fs.calls.views;
         return Noted(m_inner->View(size, scratch, bytes, shown));
     }
@@ -102,6 +111,8 @@ private:
     std::unique_ptr<AudioFileHandle> m_inner;
     RecordingFileSystem& m_fs;
     bool m_firstRead = true;
+    bool m_lookForTagNext = false;
+    bool m_lastReadLookedForTag = false;
     bool m_afterSeekFromEnd = false;
     bool m_closed = false;
 };

@@ -5,10 +5,11 @@
 // other, it is the one way the tests, the fuzzer and the benchmark watch and break file
 // access.
 //
-// Two reads of an analysis are not part of the frame search: the look for an ID3v2 tag
-// (the first read, 10 bytes at the start) and the tag read that follows a seek from the
-// end. Every other read is the search's, whether it reads one header's four bytes or a
-// stretch of positions at once.
+// Two kinds of read of an analysis are not part of the frame search: the looks for ID3v2
+// tags (the first read, 10 bytes at the start, and the 10 bytes behind each tag found,
+// where another may follow) and the tag read that follows a seek from the end. Every
+// other read is the search's, whether it reads one header's four bytes or a stretch of
+// positions at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,7 @@ struct RecordedRead {
     FileOffset position;
     std::size_t size;
     std::size_t got;
-    bool ofTag;  // follows a seek from the end, or looks for the ID3v2 tag
+    bool ofTag;  // follows a seek from the end, or looks for an ID3v2 tag
 };
 
 class RecordingFileSystem final : public AudioFileSystem {
