@@ -215,8 +215,8 @@ std::string NotMpegZeros(std::int64_t bytes, bool behindTag)
 
 std::string NotMpegNothingFound(std::int64_t bytes, bool behindTag)
 {
-    return "the file holds no MPEG audio: " + Behind(behindTag) + "no frames were found in its "
-        + Bytes(bytes);
+    return "the file holds no MPEG audio: " + Behind(behindTag) + "nowhere in its " + Bytes(bytes)
+        + " does one frame follow another";
 }
 
 std::string NoVbrHeader(std::int32_t lowest, std::int32_t highest)

@@ -105,10 +105,9 @@ namespace {
 constexpr std::size_t kHeaderBytes = 4;
 
 // The bytes of a frame the checks of every frame read: the CRC word and what it covers,
-// which also holds the places of the header frames' tags.
+// and the places of the header frames' tags.
 constexpr std::size_t kFrameLook = frame_crc::kMaxCheckedBytes;
-static_assert(kFrameLook >= 36 + 4 && kFrameLook >= 4 + 32 + 2 + 4,
-              "the places of VBRI, and of a Xing tag behind a CRC word");
+static_assert(kFrameLook >= vbr_header::kTagPlacesEnd);
 // The bytes the first frame is looked at for the encoder's header.
 constexpr std::size_t kStepLook = std::max(kFrameLook, vbr_header::kReach);
 
@@ -245,9 +244,14 @@ public:
                 m_length[KeyOf(header)] = stream.Carries(header) ? stream.LengthOf(header) : 0;
             }
         }
+        m_longest =
+            static_cast<std::size_t>(*std::max_element(std::begin(m_length), std::end(m_length)));
     }
 
     std::int32_t Of(std::uint32_t header) const { return m_length[KeyOf(header)]; }
+
+    // The longest frame of the stream.
+    std::size_t Longest() const { return m_longest; }
 
 private:
     static std::size_t KeyOf(std::uint32_t header)
@@ -256,6 +260,76 @@ private:
     }
 
     std::int32_t m_length[32] = {};
+    std::size_t m_longest = 0;
+};
+
+// What the walk's loop keeps of a header of the stream it has met.
+struct KeptHeader {
+    KeptHeader(std::uint32_t h, std::int32_t frameLength)
+        : header(h),
+          length(static_cast<std::size_t>(frameLength)),
+          protectedFrame(DecodeProtected(h) != 0),
+          bitrateBit(1u << BitrateIndex(h))
+    {
+    }
+
+    std::uint32_t header;
+    std::size_t length;
+    bool protectedFrame;
+    std::uint32_t bitrateBit;
+};
+
+// Where a header frame's tag would lie in a frame of a Layer III stream
+// (VbrHeader.h), for the look at every frame: the frame must show kTagPlacesEnd bytes.
+// The tags are compared as words in the machine's own byte order, as they are loaded.
+class TagPlaces {
+public:
+    explicit TagPlaces(const Stream& stream)
+        : m_layer3(stream.Layer() == 3),
+          m_xing(vbr_header::XingOffset(stream.Version() == MPEG_1, IsMono(stream.First()))),
+          m_xingWord(NativeWord(vbr_header::kXingWord)),
+          m_infoWord(NativeWord(vbr_header::kInfoWord)),
+          m_vbriWord(NativeWord(vbr_header::kVbriWord))
+    {
+    }
+
+    bool In(const unsigned char* frame, bool protectedFrame) const
+    {
+        if (!m_layer3)
+            return false;
+        const std::uint32_t xing = Load(frame + m_xing);
+        if (xing == m_xingWord || xing == m_infoWord
+            || Load(frame + vbr_header::kVbriOffset) == m_vbriWord)
+            return true;
+        if (!protectedFrame)
+            return false;
+        const std::uint32_t shifted = Load(frame + m_xing + vbr_header::kCrcShift);
+        return shifted == m_xingWord || shifted == m_infoWord;
+    }
+
+private:
+    static std::uint32_t Load(const unsigned char* bytes)
+    {
+        std::uint32_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+
+    // The word that loading the tag's four bytes from memory gives.
+    static std::uint32_t NativeWord(std::uint32_t bigEndian)
+    {
+        const unsigned char bytes[4] = {static_cast<unsigned char>(bigEndian >> 24),
+                                        static_cast<unsigned char>(bigEndian >> 16),
+                                        static_cast<unsigned char>(bigEndian >> 8),
+                                        static_cast<unsigned char>(bigEndian)};
+        return Load(bytes);
+    }
+
+    bool m_layer3;
+    std::size_t m_xing;
+    std::uint32_t m_xingWord;
+    std::uint32_t m_infoWord;
+    std::uint32_t m_vbriWord;
 };
 
 struct Signature {
@@ -486,7 +560,22 @@ private:
         return "";
     }
 
-    bool AllZero(FileOffset from, FileOffset to) { return ZeroBytes(from, to) == to - from; }
+    // Whether the bytes from `from` to `to` are all zero; stops at the first that is not.
+    bool AllZero(FileOffset from, FileOffset to)
+    {
+        while (from < to) {
+            const unsigned char* bytes = nullptr;
+            std::size_t shown = 0;
+            if (!Look(from, kSearchChunk, bytes, shown) || shown == 0)
+                return false;
+            const auto n = static_cast<std::size_t>(
+                std::min<FileOffset>(to - from, static_cast<FileOffset>(shown)));
+            if (std::any_of(bytes, bytes + n, [](unsigned char b) { return b != 0; }))
+                return false;
+            from += static_cast<FileOffset>(n);
+        }
+        return true;
+    }
 
     // --- Finding a stream ---
 
@@ -864,42 +953,48 @@ private:
         std::size_t shown = 0;
         if (m_pos >= m_audioLimit || !Look(m_pos, kFrameLook, bytes, shown))
             return;
+        // The places a frame may start at: each with its checked bytes shown, and far
+        // enough from the end of the audio that no frame of the stream reaches past it
+        // (the last frames are Step's, which tells whether they are whole).
         const auto audioLeft = static_cast<std::size_t>(m_audioLimit - m_pos);
-        const std::size_t visible = std::min(shown, audioLeft);
-        if (visible < kFrameLook)
+        const std::size_t longest = m_lengths.Longest();
+        if (shown < kFrameLook || audioLeft < longest)
             return;
-        const std::size_t lastPlace = visible - kFrameLook;
+        const std::size_t places = std::min(shown - kFrameLook, audioLeft - longest) + 1;
         const Stream stream = m_stream;
-        const bool layer3 = stream.Layer() == 3;
-        std::uint32_t header = 0;
-        std::size_t length = 0;
-        bool protectedFrame = false;
-        std::uint32_t bitrateBit = 0;
-        std::uint32_t bitrates = 0;
+        const TagPlaces tags(stream);
+        // The two headers met last (a constant bitrate has two, padded and not), both
+        // ones the stream carries.
+        const std::uint32_t first = WordAt(bytes);
+        if (!stream.Carries(first))
+            return;
+        KeptHeader latest(first, m_lengths.Of(first));
+        KeptHeader before = latest;
+        std::uint32_t bitrates = latest.bitrateBit;
         std::int64_t frames = 0;
         std::size_t at = 0;
         std::size_t lastStart = 0;
-        while (at <= lastPlace) {
+        while (at < places) {
             const std::uint32_t h = WordAt(bytes + at);
-            if (h != header) {
+            const KeptHeader* kept = h == latest.header ? &latest
+                : h == before.header                    ? &before
+                                                        : nullptr;
+            if (kept == nullptr) {
                 if (!stream.Carries(h))
                     break;
-                header = h;
-                length = static_cast<std::size_t>(m_lengths.Of(h));
-                protectedFrame = DecodeProtected(h) != 0;
-                bitrateBit = 1u << BitrateIndex(h);
+                before = latest;
+                latest = KeptHeader(h, m_lengths.Of(h));
+                bitrates |= latest.bitrateBit;
+                kept = &latest;
             }
-            if (length > audioLeft - at)
-                break;  // the last frame: Step tells whether it is whole
-            if (layer3 && vbr_header::HasTag(h, bytes + at, kFrameLook))
+            if (tags.In(bytes + at, kept->protectedFrame))
                 break;
-            if (protectedFrame)
+            if (kept->protectedFrame)
                 CheckCrc(m_pos + static_cast<FileOffset>(at), h, bytes + at,
-                         std::min(length, visible - at));
+                         std::min(kept->length, shown - at));
             ++frames;
-            bitrates |= bitrateBit;
             lastStart = at;
-            at += length;
+            at += kept->length;
         }
         if (frames == 0)
             return;
@@ -966,8 +1061,6 @@ private:
     {
         const bool first = m_firstFrame;
         m_firstFrame = false;
-        if (!first && !vbr_header::HasTag(header, frame, inFrame))
-            return false;
         VbrHeader found = vbr_header::Find(header, frame, inFrame);
         if (found.kind == VbrHeaderKind::None)
             return false;

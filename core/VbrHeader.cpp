@@ -1,14 +1,10 @@
 #include "VbrHeader.h"
 
-#include <cstring>
-
 #include "FrameHeader.h"
 
 namespace vbr_header {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 4;
-constexpr std::size_t kCrcBytes = 2;
 constexpr std::size_t kTagBytes = 4;
 
 constexpr std::uint32_t kFramesFlag = 0x1;
@@ -16,7 +12,6 @@ constexpr std::uint32_t kBytesFlag = 0x2;
 constexpr std::size_t kEncoderOffset = 120;  // from the Xing tag
 constexpr std::size_t kEncoderBytes = 9;
 
-constexpr std::size_t kVbriOffset = 36;  // from the frame's start
 constexpr std::size_t kVbriBytesOffset = 10;
 constexpr std::size_t kVbriFramesOffset = 14;
 constexpr std::size_t kVbriFieldsEnd = 18;
@@ -32,12 +27,10 @@ bool Protected(std::uint32_t header)
     return frame_header::DecodeProtected(header) != 0;
 }
 
-std::size_t SideInfoBytes(std::uint32_t header)
+std::size_t XingOffsetOf(std::uint32_t header)
 {
-    const bool mono = frame_header::DecodeChannelMode(header) == CHANNEL_SINGLE;
-    if (frame_header::DecodeVersion(header) == MPEG_1)
-        return mono ? 17 : 32;
-    return mono ? 9 : 17;
+    return XingOffset(frame_header::DecodeVersion(header) == MPEG_1,
+                      frame_header::DecodeChannelMode(header) == CHANNEL_SINGLE);
 }
 
 // The encoder's name: the printable bytes of the field, up to the first that is not.
@@ -54,12 +47,10 @@ bool ReadXing(const unsigned char* frame, std::size_t available, std::size_t at,
     if (at + kTagBytes + 4 > available)
         return false;
     const unsigned char* tag = frame + at;
-    if (std::memcmp(tag, "Xing", kTagBytes) == 0)
-        found.kind = VbrHeaderKind::Xing;
-    else if (std::memcmp(tag, "Info", kTagBytes) == 0)
-        found.kind = VbrHeaderKind::Info;
-    else
+    const std::uint32_t word = BigEndian32(tag);
+    if (!IsXingWord(word))
         return false;
+    found.kind = word == kXingWord ? VbrHeaderKind::Xing : VbrHeaderKind::Info;
     const std::uint32_t flags = BigEndian32(tag + kTagBytes);
     std::size_t field = at + kTagBytes + 4;
     if ((flags & kFramesFlag) != 0) {
@@ -76,8 +67,7 @@ bool ReadXing(const unsigned char* frame, std::size_t available, std::size_t at,
 
 bool ReadVbri(const unsigned char* frame, std::size_t available, VbrHeader& found)
 {
-    if (kVbriOffset + kVbriFieldsEnd > available
-        || std::memcmp(frame + kVbriOffset, "VBRI", kTagBytes) != 0)
+    if (kVbriOffset + kVbriFieldsEnd > available || BigEndian32(frame + kVbriOffset) != kVbriWord)
         return false;
     found.kind = VbrHeaderKind::Vbri;
     found.bytes = BigEndian32(frame + kVbriOffset + kVbriBytesOffset);
@@ -107,11 +97,11 @@ VbrHeader Find(std::uint32_t header, const unsigned char* frame, std::size_t ava
     VbrHeader found;
     if (frame_header::DecodeLayer(header) != 3)
         return found;
-    const std::size_t atSideInfoEnd = kHeaderBytes + SideInfoBytes(header);
+    const std::size_t at = XingOffsetOf(header);
     // Behind the CRC word first where there is one, then where LAME puts it.
-    if (Protected(header) && ReadXing(frame, available, atSideInfoEnd + kCrcBytes, found))
+    if (Protected(header) && ReadXing(frame, available, at + kCrcShift, found))
         return found;
-    if (ReadXing(frame, available, atSideInfoEnd, found) || ReadVbri(frame, available, found))
+    if (ReadXing(frame, available, at, found) || ReadVbri(frame, available, found))
         return found;
     return VbrHeader{};
 }

@@ -54,23 +54,34 @@ const char* NameOf(VbrHeaderKind kind);
 // at most its length), or kind None.
 VbrHeader Find(std::uint32_t header, const unsigned char* frame, std::size_t available);
 
-// Whether the Layer III frame at `frame` (`available` bytes of it) carries one of the
-// tags where a header lies: the cheap test, on every frame of a walk, that decides
-// whether Find is worth calling. Written here so that the walk's loop has it inline.
-inline bool HasTag(std::uint32_t header, const unsigned char* frame, std::size_t available)
+// Where the tags lie, as big-endian words, written once for Find and for the walk, which
+// looks for them in every frame and so has them inline.
+constexpr std::uint32_t TagWord(const char (&tag)[5])
 {
-    const auto is = [frame, available](std::size_t at, const char* tag) {
-        return at + 4 <= available && frame[at] == tag[0] && frame[at + 1] == tag[1]
-            && frame[at + 2] == tag[2] && frame[at + 3] == tag[3];
-    };
-    if (((header >> 17) & 0x3u) != 0x1u)  // not Layer III
-        return false;
-    const bool mono = ((header >> 6) & 0x3u) == 0x3u;
-    const bool mpeg1 = ((header >> 19) & 0x3u) == 0x3u;
-    const std::size_t end = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-    const bool crc = ((header >> 16) & 0x1u) == 0;
-    return is(end, "Xing") || is(end, "Info")
-        || (crc && (is(end + 2, "Xing") || is(end + 2, "Info"))) || is(36, "VBRI");
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(tag[0])) << 24
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(tag[1])) << 16
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(tag[2])) << 8
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(tag[3]));
+}
+constexpr std::uint32_t kXingWord = TagWord("Xing");
+constexpr std::uint32_t kInfoWord = TagWord("Info");
+constexpr std::uint32_t kVbriWord = TagWord("VBRI");
+
+// The Xing/Info tag's place in a frame without a CRC word: behind the side information.
+constexpr std::size_t XingOffset(bool mpeg1, bool mono)
+{
+    return 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+}
+// Behind a CRC word, where some encoders put it.
+constexpr std::size_t kCrcShift = 2;
+constexpr std::size_t kVbriOffset = 36;
+// The bytes of a frame that hold every place a tag may begin at, and its four bytes.
+constexpr std::size_t kTagPlacesEnd = XingOffset(true, false) + kCrcShift + 4;
+static_assert(kVbriOffset + 4 <= kTagPlacesEnd);
+
+constexpr bool IsXingWord(std::uint32_t word)
+{
+    return word == kXingWord || word == kInfoWord;
 }
 
 }  // namespace vbr_header

@@ -495,7 +495,7 @@ TEST(StreamCheck, AFileWithoutMpegAudioSaysWhatItIs)
          "the file holds no MPEG audio: behind its ID3v2 tag, it is a FLAC file"},
         {"only tags", Concat({SmallId3v2(), Id3v1()}), "the file holds no MPEG audio, only tags"},
         {"text", Bytes(3000, 'a'),
-         "the file holds no MPEG audio: no frames were found in its 3,000 bytes"},
+         "the file holds no MPEG audio: nowhere in its 3,000 bytes does one frame follow another"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
