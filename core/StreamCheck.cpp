@@ -2,14 +2,10 @@
 //
 // 1. The tags: the ID3v2 tags at the start (each directly behind the one before) give
 //    where the audio should start; the tags at the end (EndTags.h) where it must end.
-// 2. The first frame: the first place behind the tags where a stream begins. A place is
-//    taken only when the frames that follow confirm it: each next header at the
-//    distance the one before gives, carrying the same stream (version, layer, sample
-//    rate, mono or not; free format or not), three headers in all, or two where the
-//    audio should start. The end of the audio counts as a header. Where the first frame
-//    is not where the tags say, the bytes between are explained: the tag's size is
-//    wrong (its frames run on, or the first frames lie inside the space it claims), or
-//    they are junk.
+// 2. The first frame: the first place behind the tags where a stream begins, confirmed
+//    by the frames that follow (StreamSearch.h). Where it is not where the tags say, the
+//    bytes between are explained: the tag's size is wrong (its frames run on, or the
+//    first frames lie inside the space it claims), or they are junk.
 // 3. The walk, frame by frame: each header must carry the stream; its CRC is compared
 //    where it has one; the first frame may be the encoder's header frame, and a later
 //    one that is means a second encoding. Where the next header is not the stream's,
@@ -20,9 +16,6 @@
 //    the end of the audio, it is truncated.
 // 4. The end: the header frame's counts against what the walk found, and a varying
 //    bitrate without a header.
-//
-// Free format (bitrate index 0): the length of an unpadded frame is the distance to the
-// next header of the stream, found when the stream is confirmed.
 
 #include "StreamCheck.h"
 
@@ -32,13 +25,16 @@
 
 #include "CheckWording.h"
 #include "EndTags.h"
+#include "FileSignatures.h"
 #include "FrameCrc.h"
 #include "Id3v2Header.h"
 #include "NativeFileSystem.h"
+#include "StreamSearch.h"
 #include "StreamWindow.h"
 
 namespace wording = check_wording;
 using namespace frame_header;
+using namespace stream_search;
 
 // Every kind, in the order of the enumeration: its stable name, its verdict, and whether
 // it can recur along a stream (and so counts toward the kept problems' limit).
@@ -102,166 +98,12 @@ const char* CheckVerdictName(CheckVerdict verdict)
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 4;
-
 // The bytes of a frame the checks of every frame read: the CRC word and what it covers,
 // and the places of the header frames' tags.
 constexpr std::size_t kFrameLook = frame_crc::kMaxCheckedBytes;
 static_assert(kFrameLook >= vbr_header::kTagPlacesEnd);
 // The bytes the first frame is looked at for the encoder's header.
 constexpr std::size_t kStepLook = std::max(kFrameLook, vbr_header::kReach);
-
-// Free format: the unpadded frames a stream may have. The longest a real encoder makes
-// is 2880 bytes (640 kbit/s at 32 kHz) or 5760 (MPEG 2.5 at 8 kHz).
-constexpr std::int32_t kMinFreeFormatLength = 24;
-constexpr std::int32_t kMaxFreeFormatLength = 8192;
-
-// A search looks at this many positions at a time, with the bytes that confirming a
-// place among them needs: three frames of the longest kind.
-constexpr std::size_t kSearchChunk = 4096;
-constexpr std::size_t kConfirmReach = 3 * (kMaxFreeFormatLength + 4) + kHeaderBytes;
-static_assert(kSearchChunk + kConfirmReach <= StreamWindow::kMaxLook);
-
-std::uint32_t WordAt(const unsigned char* b)
-{
-    return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16
-        | static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
-}
-
-bool IsMono(std::uint32_t header)
-{
-    return DecodeChannelMode(header) == CHANNEL_SINGLE;
-}
-
-// A header a stream can start with: the sync, a version, a layer, a bitrate index other
-// than 15, a sample rate, and an emphasis other than the reserved one.
-bool IsPlausible(std::uint32_t header)
-{
-    return HasFrameSync(header) && DecodeVersion(header) != MPEG_RESERVED
-        && DecodeLayer(header) != 0 && BitrateIndex(header) != 15 && SampleRateIndex(header) != 3
-        && DecodeEmphasis(header) != EMPHASIS_RESERVED;
-}
-
-std::int32_t SlotBytes(std::uint32_t header)
-{
-    return DecodeLayer(header) == 1 ? 4 : 1;
-}
-
-std::int32_t SamplesPerFrame(std::uint32_t header)
-{
-    const std::int32_t layer = DecodeLayer(header);
-    if (layer == 1)
-        return 384;
-    if (layer == 3 && DecodeVersion(header) != MPEG_1)
-        return 576;
-    return 1152;
-}
-
-// The first of the `positions` positions of `chunk` (each with four bytes behind it)
-// that holds a plausible header, or `positions`.
-std::size_t FirstPlausibleHeader(const unsigned char* chunk, std::size_t positions)
-{
-    for (std::size_t i = 0; i < positions; ++i) {
-        const void* ff = std::memchr(chunk + i, 0xFF, positions - i);
-        if (ff == nullptr)
-            break;
-        i = static_cast<std::size_t>(static_cast<const unsigned char*>(ff) - chunk);
-        if (IsPlausible(WordAt(chunk + i)))
-            return i;
-    }
-    return positions;
-}
-
-// What stays the same along one stream: the version, layer and sample rate of its first
-// header (the bits of the mask), mono or not, free format or not; and for free format
-// the length of an unpadded frame.
-class Stream {
-public:
-    Stream() = default;
-    Stream(std::uint32_t first, std::int32_t freeLength)
-        : m_first(first),
-          m_freeLength(freeLength)
-    {
-    }
-
-    bool Carries(std::uint32_t header) const
-    {
-        return (header & kFixedBits) == (m_first & kFixedBits) && IsMono(header) == IsMono(m_first)
-            && (BitrateIndex(header) == 0) == FreeFormat() && BitrateIndex(header) != 15
-            && DecodeEmphasis(header) != EMPHASIS_RESERVED;
-    }
-
-    // Bytes from `header` (one the stream carries) to the next.
-    std::int32_t LengthOf(std::uint32_t header) const
-    {
-        if (FreeFormat())
-            return m_freeLength + PaddingBit(header) * SlotBytes(header);
-        const MpegVersion version = DecodeVersion(header);
-        const std::int32_t layer = DecodeLayer(header);
-        return FrameLength(version, layer, LookUpBitrate(version, layer, BitrateIndex(header)),
-                           LookUpSampleRate(version, SampleRateIndex(header)), PaddingBit(header));
-    }
-
-    std::uint32_t First() const { return m_first; }
-    bool FreeFormat() const { return BitrateIndex(m_first) == 0; }
-    std::int32_t FreeLength() const { return m_freeLength; }
-    MpegVersion Version() const { return DecodeVersion(m_first); }
-    std::int32_t Layer() const { return DecodeLayer(m_first); }
-    std::int32_t SampleRate() const
-    {
-        return LookUpSampleRate(Version(), SampleRateIndex(m_first));
-    }
-
-    std::string Name() const
-    {
-        return wording::StreamName(Version(), Layer(), SampleRate(), IsMono(m_first));
-    }
-
-    double Seconds(std::int64_t frames) const
-    {
-        return static_cast<double>(frames) * SamplesPerFrame(m_first) / SampleRate();
-    }
-
-private:
-    // AAAAAAAA AAABBCC. ........ ........ and ........ ........ ....FF.. ........
-    static constexpr std::uint32_t kFixedBits = 0xFFFE0C00u;
-
-    std::uint32_t m_first = 0;
-    std::int32_t m_freeLength = 0;
-};
-
-// The frame lengths of one stream by the header bits they depend on, the bitrate index
-// and the padding bit (bits 15 to 12 and 9), worked out once: the walk meets the same
-// few headers again and again, and a length takes two divisions.
-class FrameLengths {
-public:
-    void Build(const Stream& stream)
-    {
-        for (std::uint32_t index = 0; index < 16; ++index) {
-            for (std::uint32_t padding = 0; padding < 2; ++padding) {
-                const std::uint32_t header =
-                    (stream.First() & ~0xF200u) | index << 12 | padding << 9;
-                m_length[KeyOf(header)] = stream.Carries(header) ? stream.LengthOf(header) : 0;
-            }
-        }
-        m_longest =
-            static_cast<std::size_t>(*std::max_element(std::begin(m_length), std::end(m_length)));
-    }
-
-    std::int32_t Of(std::uint32_t header) const { return m_length[KeyOf(header)]; }
-
-    // The longest frame of the stream.
-    std::size_t Longest() const { return m_longest; }
-
-private:
-    static std::size_t KeyOf(std::uint32_t header)
-    {
-        return (header >> 12 & 0xFu) << 1 | (header >> 9 & 1u);
-    }
-
-    std::int32_t m_length[32] = {};
-    std::size_t m_longest = 0;
-};
 
 // What the walk's loop keeps of a header of the stream it has met.
 struct KeptHeader {
@@ -332,60 +174,6 @@ private:
     std::uint32_t m_vbriWord;
 };
 
-struct Signature {
-    std::size_t offset;
-    const char* bytes;
-    std::size_t length;
-    const char* what;
-    bool holdsNoFrames;  // a format whose bytes are never MPEG frames as they stand
-};
-// What the first bytes of a file that is no MPEG audio say it is. Letters are compared
-// without regard to case.
-// clang-format off
-constexpr Signature kSignatures[] = {
-    {0, "fLaC",                             4, "a FLAC file",                        true},
-    {0, "OggS",                             4, "an Ogg file (Vorbis, Opus or FLAC)", true},
-    {4, "ftyp",                             4, "an MP4 or M4A file",                 true},
-    {0, "MAC ",                             4, "a Monkey's Audio file",              true},
-    {0, "wvpk",                             4, "a WavPack file",                     true},
-    {0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8, "a Windows Media (ASF) file",         true},
-    {0, "\x1A\x45\xDF\xA3",                 4, "a Matroska or WebM file",            true},
-    {0, "FORM",                             4, "an AIFF file",                       true},
-    {8, "WAVE",                             4, "a RIFF/WAVE file",                   false},
-    {0, "RIFF",                             4, "a RIFF file",                        false},
-    {0, "\xFF\xD8\xFF",                     3, "a JPEG image",                       false},
-    {0, "\x89PNG\r\n\x1A\n",                8, "a PNG image",                        false},
-    {0, "GIF8",                             4, "a GIF image",                        false},
-    {0, "%PDF",                             4, "a PDF document",                     false},
-    {0, "PK\x03\x04",                       4, "a ZIP archive",                      false},
-    {0, "MThd",                             4, "a MIDI file",                        false},
-    {0, "#EXTM3U",                          7, "a playlist",                         false},
-    {0, "<!DOCTYPE",                        9, "a web page",                         false},
-    {0, "<html",                            5, "a web page",                         false},
-};
-// clang-format on
-constexpr std::size_t kSignatureReach = 16;
-
-bool SameLetters(const unsigned char* bytes, const char* text, std::size_t length)
-{
-    auto lower = [](unsigned c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    for (std::size_t i = 0; i < length; ++i) {
-        if (lower(bytes[i]) != lower(static_cast<unsigned char>(text[i])))
-            return false;
-    }
-    return true;
-}
-
-// The signature the `shown` bytes begin with, or null.
-const Signature* SignatureOf(const unsigned char* bytes, std::size_t shown)
-{
-    for (const Signature& s : kSignatures) {
-        if (s.offset + s.length <= shown && SameLetters(bytes + s.offset, s.bytes, s.length))
-            return &s;
-    }
-    return nullptr;
-}
-
 // The ID3v2 tags at the start of the file.
 struct LeadingTags {
     std::int64_t count = 0;
@@ -394,13 +182,6 @@ struct LeadingTags {
     unsigned char lastHeader[id3v2::kHeaderSize] = {};
     FileOffset end = 0;        // behind the last: where the audio should start
     FileOffset brokenAt = -1;  // "ID3" where the tags end, with fields no tag has
-};
-
-// A place where a stream begins.
-struct Found {
-    FileOffset at = 0;
-    std::uint32_t header = 0;
-    std::int32_t freeLength = 0;  // free format: the length of an unpadded frame
 };
 
 // The frame before the walk's place.
@@ -414,6 +195,7 @@ class Checker {
 public:
     Checker(AudioFileHandle& file, CheckResult& result)
         : m_window(file),
+          m_search(m_window),
           m_result(result),
           m_facts(result.facts)
     {
@@ -421,15 +203,18 @@ public:
 
     void Run()
     {
-        if (!m_window.MeasureSize(m_size)) {
-            NoteReadError(0);
-            return;
+        if (m_window.MeasureSize(m_size)) {
+            m_facts.fileSize = m_size;
+            m_facts.audioStart = m_size;
+            if (FindAudioStart())
+                Walk();
+            Finish();
         }
-        m_facts.fileSize = m_size;
-        m_facts.audioStart = m_size;
-        if (FindAudioStart())
-            Walk();
-        Finish();
+        // Whatever was found up to an I/O error stands; the error ends the check.
+        if (m_window.Failed()) {
+            const FileOffset at = m_window.FailedAt();
+            Report(ProblemKind::ReadError, at, [at] { return wording::ReadError(at); });
+        }
         std::stable_sort(
             m_result.problems.begin(), m_result.problems.end(),
             [](const CheckProblem& a, const CheckProblem& b) { return a.offset < b.offset; });
@@ -453,36 +238,14 @@ private:
         m_result.problems.push_back({kind, at, makeText()});
     }
 
-    void NoteReadError(FileOffset at)
-    {
-        if (!m_failed)
-            Report(ProblemKind::ReadError, at, [at] { return wording::ReadError(at); });
-        m_failed = true;
-        m_done = true;
-    }
-
     // --- Reading ---
 
     bool Look(FileOffset at, std::size_t look, const unsigned char*& bytes, std::size_t& shown)
     {
-        if (m_failed)
-            return false;
         if (m_window.Look(at, look, bytes, shown))
             return true;
-        NoteReadError(at);
+        m_done = true;
         return false;
-    }
-
-    // The header at `at`, where the audio has four bytes there.
-    bool HeaderAt(FileOffset at, std::uint32_t& header)
-    {
-        const unsigned char* bytes = nullptr;
-        std::size_t shown = 0;
-        if (at + static_cast<FileOffset>(kHeaderBytes) > m_audioLimit
-            || !Look(at, kHeaderBytes, bytes, shown) || shown < kHeaderBytes)
-            return false;
-        header = WordAt(bytes);
-        return true;
     }
 
     // How many of the bytes from `from` to `to` are zero.
@@ -550,7 +313,7 @@ private:
             return "";
         const auto stretch =
             static_cast<std::size_t>(std::min<FileOffset>(to - from, kSignatureReach));
-        if (const Signature* s = SignatureOf(b, std::min(shown, stretch)))
+        if (const FileSignature* s = FindFileSignature(b, std::min(shown, stretch)))
             return s->what;
         const std::int64_t zeros = ZeroBytes(from, to);
         if (zeros == to - from)
@@ -577,132 +340,10 @@ private:
         return true;
     }
 
-    // --- Finding a stream ---
-
-    // Whether `links` frames of `stream` follow one another from `at`, whose header is
-    // `first`: each next header at the distance the one before gives and carrying the
-    // stream, or the end of the audio right there, which stands for one more.
-    bool ChainHolds(FileOffset at, std::uint32_t first, const Stream& stream, int links)
+    void SetAudioLimit(FileOffset limit)
     {
-        std::uint32_t header = first;
-        for (int seen = 1; seen < links; ++seen) {
-            at += stream.LengthOf(header);
-            if (at == m_audioLimit)
-                return seen + 1 >= links;
-            if (!HeaderAt(at, header) || !stream.Carries(header))
-                return false;
-        }
-        return true;
-    }
-
-    // A free-format stream at `at`: the first distance to a header of the stream that a
-    // chain of `links` frames of that length confirms gives the unpadded length.
-    bool FreeFormatHolds(FileOffset at, std::uint32_t first, int links, std::int32_t& freeLength)
-    {
-        const std::int32_t padding = PaddingBit(first) * SlotBytes(first);
-        const Stream shape(first, 0);
-        const FileOffset left = m_audioLimit - at;
-        const auto reach =
-            static_cast<std::size_t>(std::min<FileOffset>(kMaxFreeFormatLength + padding, left));
-        const unsigned char* b = nullptr;
-        std::size_t shown = 0;
-        std::size_t d = static_cast<std::size_t>(kMinFreeFormatLength + padding);
-        while (d <= reach) {
-            if (!Look(at, reach + kHeaderBytes, b, shown))
-                return false;
-            const std::size_t scanEnd =
-                std::min(reach + 1, shown >= kHeaderBytes ? shown - kHeaderBytes + 1 : 0);
-            while (d < scanEnd && !(b[d] == 0xFF && shape.Carries(WordAt(b + d))))
-                ++d;
-            if (d >= scanEnd) {
-                // One frame that ends the audio, where nothing of the stream followed.
-                if (static_cast<FileOffset>(reach) == left && links <= 2) {
-                    freeLength = static_cast<std::int32_t>(left) - padding;
-                    return true;
-                }
-                return false;
-            }
-            const Stream stream(first, static_cast<std::int32_t>(d) - padding);
-            if (ChainHolds(at, first, stream, links)) {
-                freeLength = stream.FreeLength();
-                return true;
-            }
-            if (m_failed)
-                return false;
-            ++d;
-        }
-        return false;
-    }
-
-    // Whether a stream of its own begins at `at` with `header`, confirmed by `links`
-    // headers.
-    bool Confirms(FileOffset at, std::uint32_t header, int links, std::int32_t& freeLength)
-    {
-        if (!IsPlausible(header))
-            return false;
-        if (BitrateIndex(header) == 0)
-            return FreeFormatHolds(at, header, links, freeLength);
-        freeLength = 0;
-        return ChainHolds(at, header, Stream(header, 0), links);
-    }
-
-    // The first place from `from` on, before `before`, where a stream begins: a header
-    // that `current` carries (or at `preferred`, where the audio should start) followed
-    // by one more frame of it, or any other plausible header followed by two.
-    bool FindStream(FileOffset from, FileOffset before, const Stream* current, FileOffset preferred,
-                    Found& found)
-    {
-        FileOffset cursor = from;
-        const FileOffset lastPlace =
-            std::min(before, m_audioLimit - static_cast<FileOffset>(kHeaderBytes) + 1);
-        while (cursor < lastPlace) {
-            const unsigned char* b = nullptr;
-            std::size_t shown = 0;
-            if (!Look(cursor, kSearchChunk + kConfirmReach, b, shown))
-                return false;
-            const std::size_t positions =
-                std::min({shown >= kHeaderBytes ? shown - kHeaderBytes + 1 : 0, kSearchChunk,
-                          static_cast<std::size_t>(lastPlace - cursor)});
-            if (positions == 0)
-                return false;
-            const std::size_t i = FirstPlausibleHeader(b, positions);
-            if (i == positions) {
-                cursor += static_cast<FileOffset>(positions);
-                continue;
-            }
-            const FileOffset at = cursor + static_cast<FileOffset>(i);
-            const std::uint32_t header = WordAt(b + i);
-            const bool carried = current != nullptr && current->Carries(header);
-            const int links = carried || at == preferred ? 2 : 3;
-            std::int32_t freeLength = 0;
-            const bool holds = carried && (!current->FreeFormat() || current->FreeLength() > 0)
-                ? ChainHolds(at, header, *current, links)
-                : Confirms(at, header, links, freeLength);
-            if (holds) {
-                found = {at, header, carried ? current->FreeLength() : freeLength};
-                return true;
-            }
-            if (m_failed)
-                return false;
-            cursor = at + 1;
-        }
-        return false;
-    }
-
-    // Follows the frames of the stream found at `start` until `until` or the first header
-    // that is not the stream's; gives where it stopped.
-    FileOffset FollowFrames(const Found& start, FileOffset until)
-    {
-        const Stream stream(start.header, start.freeLength);
-        FileOffset at = start.at;
-        std::uint32_t header = start.header;
-        while (at < until) {
-            const FileOffset next = at + stream.LengthOf(header);
-            if (!HeaderAt(next, header) || !stream.Carries(header))
-                return next;
-            at = next;
-        }
-        return at;
+        m_audioLimit = limit;
+        m_search.SetAudioLimit(limit);
     }
 
     // --- The start ---
@@ -787,9 +428,9 @@ private:
         FileOffset cursor = tags.lastStart + static_cast<FileOffset>(id3v2::kHeaderSize);
         const FileOffset claimed = std::min(tags.end, m_audioLimit);
         Found start;
-        while (cursor < claimed && FindStream(cursor, claimed, nullptr, -1, start)) {
-            const FileOffset reached = FollowFrames(start, claimed);
-            if (reached >= claimed && (audio < 0 || FollowFrames(start, audio) == audio)) {
+        while (cursor < claimed && m_search.FindStream(cursor, claimed, nullptr, -1, start)) {
+            const FileOffset reached = m_search.FollowFrames(start, claimed);
+            if (reached >= claimed && (audio < 0 || m_search.FollowFrames(start, audio) == audio)) {
                 found = start;
                 return true;
             }
@@ -836,13 +477,13 @@ private:
         if (m_audioLimit <= from)
             text = behindTag || m_audioLimit < m_size ? wording::NotMpegOnlyTags()
                                                       : wording::NotMpegEmpty();
-        else if (const Signature* s = SignatureOf(b, shown))
+        else if (const FileSignature* s = FindFileSignature(b, shown))
             text = wording::NotMpeg(s->what, behindTag);
         else if (AllZero(from, m_audioLimit))
             text = wording::NotMpegZeros(m_audioLimit - from, behindTag);
         else
             text = wording::NotMpegNothingFound(m_audioLimit - from, behindTag);
-        if (!m_failed)
+        if (!m_window.Failed())
             Report(ProblemKind::NotMpeg, from, [&] { return text; });
     }
 
@@ -850,14 +491,14 @@ private:
     // the audio lies inside the space it claims.
     bool StartBehindCutTag(const LeadingTags& tags, Found& audio)
     {
-        if (FindStream(tags.lastStart + static_cast<FileOffset>(id3v2::kHeaderSize), m_audioLimit,
-                       nullptr, -1, audio)) {
+        if (m_search.FindStream(tags.lastStart + static_cast<FileOffset>(id3v2::kHeaderSize),
+                                m_audioLimit, nullptr, -1, audio)) {
             Report(ProblemKind::Id3v2Size, tags.lastStart, [&] {
                 return wording::Id3v2SizeInsideAudio(tags.lastStart, tags.end, audio.at);
             });
             return true;
         }
-        if (!m_failed) {
+        if (!m_window.Failed()) {
             Report(ProblemKind::Id3v2Cut, tags.lastStart,
                    [&] { return wording::Id3v2Cut(tags.lastStart, tags.lastSize, m_size); });
         }
@@ -875,11 +516,9 @@ private:
         // where it claims more than the file holds.
         const FileOffset floor =
             tagCut ? tags.lastStart + static_cast<FileOffset>(id3v2::kHeaderSize) : tags.end;
-        if (!FindEndTags(m_window, floor, m_size, m_endTags)) {
-            NoteReadError(floor);
+        if (!FindEndTags(m_window, floor, m_size, m_endTags))
             return false;
-        }
-        m_audioLimit = m_endTags.start;
+        SetAudioLimit(m_endTags.start);
 
         Found audio;
         if (tagCut) {
@@ -892,10 +531,10 @@ private:
         std::size_t shown = 0;
         if (!Look(tags.end, kSignatureReach, b, shown))
             return false;
-        const Signature* signature = SignatureOf(b, shown);
+        const FileSignature* signature = FindFileSignature(b, shown);
         bool found = !(signature != nullptr && signature->holdsNoFrames)
-            && FindStream(tags.end, m_audioLimit, nullptr, tags.end, audio);
-        if (m_failed)
+            && m_search.FindStream(tags.end, m_audioLimit, nullptr, tags.end, audio);
+        if (m_window.Failed())
             return false;
         if (tags.count > 0 && (!found || audio.at != tags.end)) {
             Found inside;
@@ -936,7 +575,7 @@ private:
     void Walk()
     {
         Step();  // the first frame, which may be the encoder's header frame
-        while (!m_done) {
+        while (!m_done && !m_window.Failed()) {
             RunFast();
             if (!m_done)
                 Step();
@@ -1102,7 +741,7 @@ private:
         --m_endTags.count[static_cast<int>(EndTagKind::Id3v1)];
         m_endTags.start = m_endTags.innermostEnd;
         m_endTags.innermostEnd = -1;
-        m_audioLimit = m_endTags.start;
+        SetAudioLimit(m_endTags.start);
         return true;
     }
 
@@ -1144,7 +783,7 @@ private:
     {
         const FileOffset lost = m_pos;
         std::int32_t freeLength = 0;
-        if (Confirms(lost, header, 3, freeLength)) {
+        if (m_search.Confirms(lost, header, 3, freeLength)) {
             ChangeStream(lost, header, freeLength);
             return;
         }
@@ -1152,8 +791,8 @@ private:
         const FileOffset from =
             m_last.at >= 0 ? m_last.at + static_cast<FileOffset>(kHeaderBytes) : lost + 1;
         Found found;
-        if (!FindStream(from, m_audioLimit, &m_stream, -1, found)) {
-            if (!m_failed)
+        if (!m_search.FindStream(from, m_audioLimit, &m_stream, -1, found)) {
+            if (!m_window.Failed())
                 m_trailingStart = lost;
             m_done = true;
             return;
@@ -1216,8 +855,8 @@ private:
         m_facts.lyrics3Tags =
             m_endTags.Count(EndTagKind::Lyrics3v1) + m_endTags.Count(EndTagKind::Lyrics3v2);
         m_facts.id3v2TagsAtEnd = m_endTags.Count(EndTagKind::Id3v2);
-        if (!m_walked)
-            return;  // no audio: nothing to say about its end
+        if (!m_walked || m_window.Failed())
+            return;  // no audio, or a walk an I/O error cut short: nothing to say about its end
         EndSegment();
         m_facts.audioEnd = m_lastFrameEnd;
         if (m_trailingStart >= 0 && m_trailingStart < m_audioLimit) {
@@ -1288,10 +927,10 @@ private:
     }
 
     StreamWindow m_window;
+    StreamSearch m_search;
     CheckResult& m_result;
     StreamFacts& m_facts;
     std::size_t m_keptRecurring = 0;
-    bool m_failed = false;
     bool m_done = false;
 
     FileOffset m_size = 0;

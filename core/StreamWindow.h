@@ -3,7 +3,9 @@
 // View, so that a buffered file shows them straight out of its buffer (one call through
 // the file interface per buffer's worth, no copy) and a handle that holds nothing reads
 // them into the window's own scratch space. The handle's position stays where the bytes
-// shown begin and moves only when bytes outside them are asked for.
+// shown begin and moves only when bytes outside them are asked for. The first I/O error
+// is kept: every look after it fails too, so that all who read through the window see
+// the file end there.
 
 #include <cstddef>
 #include <memory>
@@ -24,12 +26,13 @@ public:
     // The file's size; the position goes back to the start. False on an I/O error.
     [[nodiscard]] bool MeasureSize(FileOffset& size)
     {
+        size = 0;
         if (!m_file.SeekFromEnd(0))
-            return false;
+            return Fail(0);
         size = m_file.Position();
         m_start = 0;
         m_loaded = false;
-        return m_file.SeekRelative(-size);
+        return m_file.SeekRelative(-size) || Fail(0);
     }
 
     // Points `bytes` at the bytes from `offset` on: `shown` of them, at least `look` (up
@@ -38,17 +41,28 @@ public:
     [[nodiscard]] bool Look(FileOffset offset, std::size_t look, const unsigned char*& bytes,
                             std::size_t& shown)
     {
+        if (Failed())
+            return false;
         if (look > kMaxLook)
             look = kMaxLook;
         if (!Holds(offset, look) && !Load(offset, look))
-            return false;
+            return Fail(offset);
         const auto skip = static_cast<std::size_t>(offset - m_start);
         shown = skip < m_shown ? m_shown - skip : 0;
         bytes = shown > 0 ? m_bytes + skip : m_bytes;
         return true;
     }
 
+    bool Failed() const { return m_failedAt >= 0; }
+    FileOffset FailedAt() const { return m_failedAt; }  // where the first I/O error was met
+
 private:
+    bool Fail(FileOffset at)
+    {
+        m_failedAt = at;
+        return false;
+    }
+
     // Asked for at least this many bytes at a time, so that a handle that holds nothing
     // is not read a frame at a time.
     static constexpr std::size_t kMinLoad = 4096;
@@ -86,4 +100,5 @@ private:
     FileOffset m_start = 0;                  // the handle's position, where m_bytes[0] lies
     std::size_t m_shown = 0;
     bool m_reachesEnd = false;
+    FileOffset m_failedAt = -1;
 };
