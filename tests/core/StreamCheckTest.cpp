@@ -632,3 +632,47 @@ TEST(StreamCheck, SoundButOddFilesAreOk)
     EXPECT_EQ(free.facts.frames, 40);
     EXPECT_EQ(CheckBytes(tagLetters).facts.id3v1Tags, 0);
 }
+
+// A header frame is found wherever the side information ends: 17 or 32 bytes for MPEG 1,
+// 9 or 17 for MPEG 2 and 2.5; in a protected frame where LAME puts it (as if there were
+// no CRC word) or two bytes further, behind the CRC word.
+TEST(StreamCheck, AHeaderFrameIsFoundAtEveryPlaceEncodersPutIt)
+{
+    const struct {
+        const char* what;
+        Version version;
+        int channelMode;
+        int bitrateIndex;
+        bool crc;
+        bool afterCrc;
+    } cases[] = {
+        {"MPEG 1 stereo", Version::Mpeg1, 1, 9, false, false},
+        {"MPEG 1 mono", Version::Mpeg1, 3, 9, false, false},
+        {"MPEG 2 stereo", Version::Mpeg2, 0, 10, false, false},
+        {"MPEG 2.5 mono", Version::Mpeg25, 3, 12, false, false},
+        {"MPEG 1 with a CRC, as LAME writes it", Version::Mpeg1, 1, 9, true, false},
+        {"MPEG 1 with a CRC, behind the CRC word", Version::Mpeg1, 1, 9, true, true},
+        {"MPEG 2 mono with a CRC, behind the CRC word", Version::Mpeg2, 3, 10, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameFields f;
+        f.version = c.version;
+        f.channelMode = c.channelMode;
+        f.bitrateIndex = c.bitrateIndex;
+        f.crc = c.crc;
+        const Bytes frames = c.crc ? MakeProtectedFrames(f, 20) : MakeFrames(f, 20);
+        InfoFrameFields info;
+        info.frames = 20;
+        info.bytes = static_cast<std::int64_t>(frames.size() + MakeFrame(f).size());
+        info.afterCrc = c.afterCrc;
+        const CheckResult result = CheckBytes(Concat({MakeInfoFrame(f, info), frames}));
+        EXPECT_EQ(result.verdict, CheckVerdict::Ok) << Texts(result);
+        EXPECT_EQ(result.facts.vbrHeader.kind, VbrHeaderKind::Xing);
+        EXPECT_EQ(result.facts.vbrHeader.frames, 20);
+        EXPECT_EQ(result.facts.frames, 20);
+        if (c.crc) {
+            EXPECT_EQ(result.facts.crcFramesChecked, 21);
+        }
+    }
+}
