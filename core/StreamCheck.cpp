@@ -204,6 +204,7 @@ public:
     void Run()
     {
         if (m_window.MeasureSize(m_size)) {
+            m_search.SetFileSize(m_size);
             m_facts.fileSize = m_size;
             m_facts.audioStart = m_size;
             if (FindAudioStart())

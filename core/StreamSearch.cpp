@@ -87,10 +87,13 @@ bool StreamSearch::FreeFormatHolds(FileOffset at, std::uint32_t first, int links
     const FileOffset left = m_audioLimit - at;
     const auto reach =
         static_cast<std::size_t>(std::min<FileOffset>(kMaxFreeFormatLength + padding, left));
+    if (m_freeFormatBudget < static_cast<FileOffset>(reach))
+        return false;
+    m_freeFormatBudget -= static_cast<FileOffset>(reach);
     const unsigned char* b = nullptr;
     std::size_t shown = 0;
     auto d = static_cast<std::size_t>(kMinFreeFormatLength + padding);
-    while (d <= reach) {
+    for (int tries = 0; d <= reach && tries < kFreeFormatTries; ++tries) {
         if (!m_window.Look(at, reach + kHeaderBytes, b, shown))
             return false;
         const std::size_t scanEnd =

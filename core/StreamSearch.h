@@ -161,6 +161,13 @@ public:
 
     void SetAudioLimit(FileOffset limit) { m_audioLimit = limit; }
 
+    // Bounds the looks for a free-format stream's frame length by the size of the file
+    // (see FreeFormatHolds).
+    void SetFileSize(FileOffset size)
+    {
+        m_freeFormatBudget = kFreeFormatLooksPerByte * size + kMaxLook;
+    }
+
     // The header at `at`, where the audio has four bytes there.
     bool HeaderAt(FileOffset at, std::uint32_t& header);
 
@@ -183,10 +190,20 @@ public:
     FileOffset FollowFrames(const Found& start, FileOffset until);
 
 private:
+    // A free-format header's frame length is looked for among the next 8 KiB, and a file
+    // can hold such a header every few bytes. Each look spends its reach from a budget of
+    // this many bytes for each byte of the file (a real file needs one look a stream);
+    // once it is spent, free-format headers start no stream. Each look tries the first
+    // few distances to a header of the stream, of which the first is nearly always it.
+    static constexpr FileOffset kFreeFormatLooksPerByte = 32;
+    static constexpr FileOffset kMaxLook = kMaxFreeFormatLength + 1;
+    static constexpr int kFreeFormatTries = 8;
+
     bool FreeFormatHolds(FileOffset at, std::uint32_t first, int links, std::int32_t& freeLength);
 
     StreamWindow& m_window;
     FileOffset m_audioLimit = 0;
+    FileOffset m_freeFormatBudget = 0;
 };
 
 }  // namespace stream_search
