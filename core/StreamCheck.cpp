@@ -875,12 +875,14 @@ private:
     // What the encoder's header frame says against what the walk found. The conventions
     // accepted, each of which real encoders write:
     //   frames  the audio frames (LAME, ffmpeg: the header frame not counted), or those
-    //           and the header frame (Xing's own encoder, some Fraunhofer ones count it);
-    //           where the walk found gaps, the frames they replaced are unknown, and the
-    //           count is not held against it.
+    //           and the header frame (Xing's own encoder, some Fraunhofer ones count it).
     //   bytes   from the header frame to the end of the last frame (LAME, ffmpeg), the
     //           same with the ID3v2 tags before it (older LAME versions counted the tag
     //           they wrote), the same without the header frame, or the whole file.
+    // The frame count decides where there is one and no gap: players take the length
+    // from it, and a byte count that alone disagrees is what a tagger leaves that grew
+    // the ID3v2 tag in front of a stream whose encoder counted its tag. Where gaps were
+    // found the frames they replaced are unknown, and the byte count decides.
     void CheckHeaderCounts()
     {
         const VbrHeader& says = m_facts.vbrHeader;
@@ -889,12 +891,12 @@ private:
         const FileOffset at = m_facts.vbrHeaderOffset;
         const FileOffset span = m_facts.audioEnd - at;
         const std::int64_t frames = m_facts.frames;
-        const bool bytesAgree = says.bytes < 0 || says.bytes == span
-            || says.bytes == m_facts.audioEnd || says.bytes == span - m_headerFrameLength
-            || says.bytes == m_size;
-        const bool framesAgree =
-            says.frames < 0 || says.frames == frames || says.frames == frames + 1 || m_gaps > 0;
-        if (bytesAgree && framesAgree)
+        const bool bytesAgree = says.bytes == span || says.bytes == m_facts.audioEnd
+            || says.bytes == span - m_headerFrameLength || says.bytes == m_size;
+        const bool framesAgree = says.frames == frames || says.frames == frames + 1;
+        const bool stale =
+            says.frames >= 0 && m_gaps == 0 ? !framesAgree : says.bytes >= 0 && !bytesAgree;
+        if (!stale)
             return;
         const char* name = vbr_header::NameOf(says.kind);
         Report(ProblemKind::StaleVbrHeader, at, [&] {

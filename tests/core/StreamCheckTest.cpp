@@ -282,6 +282,41 @@ TEST(StreamCheck, AGapDoesNotMakeTheHeaderStale)
     EXPECT_EQ(KindsAndOffsets(result), (Found{{ProblemKind::Gap, 21 * kFrame}})) << Texts(result);
 }
 
+// The frame count decides; bytes alone decide where there is no frame count, or where a
+// gap hides how many frames there were.
+TEST(StreamCheck, WhichCountOfAHeaderFrameDecides)
+{
+    const struct {
+        const char* what;
+        std::int64_t frames, bytes;
+        bool gap;
+        CheckVerdict verdict;
+    } cases[] = {
+        {"frames right, bytes of a tag grown since", 40, 41 * kFrame + 2000, false,
+         CheckVerdict::Ok},
+        {"no frame count, bytes wrong", -1, 30 * kFrame, false, CheckVerdict::Damaged},
+        {"no frame count, bytes right", -1, 41 * kFrame, false, CheckVerdict::Ok},
+        {"a gap, bytes right", 40, 41 * kFrame, true, CheckVerdict::Damaged},
+        {"a gap, bytes wrong", 40, 60 * kFrame, true, CheckVerdict::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InfoFrameFields info;
+        info.frames = c.frames;
+        info.bytes = c.bytes;
+        Bytes bytes = Concat({MakeInfoFrame({}, info), Frames(40)});
+        if (c.gap)
+            std::fill(bytes.begin() + 10 * kFrame + 50, bytes.begin() + 12 * kFrame, 0);
+        const CheckResult result = CheckBytes(bytes);
+        EXPECT_EQ(result.verdict, c.verdict) << Texts(result);
+        bool stale = false;
+        for (const CheckProblem& p : result.problems)
+            stale = stale || p.kind == ProblemKind::StaleVbrHeader;
+        EXPECT_EQ(stale, c.verdict == CheckVerdict::Damaged && (!c.gap || c.bytes != 41 * kFrame))
+            << Texts(result);
+    }
+}
+
 TEST(StreamCheck, TheAcceptedCountingConventionsOfHeaderFrames)
 {
     const Bytes tag = SmallId3v2();
