@@ -404,7 +404,7 @@ private:
             });
             if (!named)
                 break;
-            const FileOffset size = major == 2 ? static_cast<FileOffset>(WordAt(b) & 0xFFFFFFu)
+            const FileOffset size = major == 2 ? static_cast<FileOffset>(WordAt(b + 2) & 0xFFFFFFu)
                 : major == 3                   ? static_cast<FileOffset>(WordAt(b + 4))
                                                : SyncsafeOrPlain(b + 4);
             at += static_cast<FileOffset>(headerBytes) + size;

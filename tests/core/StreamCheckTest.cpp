@@ -468,6 +468,22 @@ TEST(StreamCheck, AnId3v2SizeThatSaysTheAudioStartsElsewhere)
     EXPECT_EQ(large.facts.frames, 8);
 }
 
+TEST(StreamCheck, AnId3v2SizeTooSmallIsFoundInEveryVersion)
+{
+    for (const int major : {2, 3, 4}) {
+        SCOPED_TRACE(major);
+        const char* title = major == 2 ? "TT2" : "TIT2";
+        const char* artist = major == 2 ? "TP1" : "TPE1";
+        const Bytes body = Concat({MakeId3v2TextFrame(major, title, "A title"),
+                                   MakeId3v2TextFrame(major, artist, std::string(300, 'a'))});
+        Bytes bytes = Concat({MakeId3v2TagOf(major, body), Frames(8)});
+        bytes[8] = 0;  // the size loses its second byte: 128 bytes short
+        const CheckResult result = CheckBytes(bytes);
+        EXPECT_EQ(KindsAndOffsets(result), (Found{{ProblemKind::Id3v2Size, 0}})) << Texts(result);
+        EXPECT_EQ(result.facts.audioStart, static_cast<FileOffset>(10 + body.size()));
+    }
+}
+
 TEST(StreamCheck, AFileThatEndsInsideItsId3v2Tag)
 {
     const Bytes tag =
