@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "CheckWording.h"
 #include "Fixtures.h"
 #include "MemoryFileSystem.h"
 #include "NativeFileSystem.h"
@@ -136,7 +137,13 @@ TEST(StreamCheckLimits, AReadThatFailsEndsTheCheckWithAReadError)
             continue;  // the check needed fewer reads
         EXPECT_EQ(result.verdict, CheckVerdict::Damaged);
         ASSERT_EQ(Kept(result, ProblemKind::ReadError), 1);
-        EXPECT_NE(result.problems.back().text.find("could not be read at byte"), std::string::npos);
+        for (const CheckProblem& p : result.problems) {
+            if (p.kind == ProblemKind::ReadError) {
+                EXPECT_EQ(p.text,
+                          "the file could not be read at byte " + check_wording::Number(p.offset)
+                              + "; the rest of it was not checked");
+            }
+        }
     }
     RecordingFileSystem files(memory);
     files.FailCall(FileCall::Seek, 1);  // learning the size
