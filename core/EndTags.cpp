@@ -1,5 +1,6 @@
 #include "EndTags.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Id3v2Header.h"
@@ -190,6 +191,14 @@ bool FindEndTags(StreamWindow& window, FileOffset floor, FileOffset size, EndTag
 {
     tags = EndTags{};
     tags.start = size;
+    // One look at the last bytes serves the looks at the common tags (an ID3v1 tag and
+    // a Lyrics3 or APEv2 tag before it) without a load each.
+    constexpr FileOffset kLastBytes = 16 * 1024;
+    const unsigned char* bytes = nullptr;
+    std::size_t shown = 0;
+    const FileOffset from = std::max(floor, size - kLastBytes);
+    if (from < size && !window.Look(from, static_cast<std::size_t>(size - from), bytes, shown))
+        return false;
     EndTagReader reader(window, floor);
     Found found;
     bool ok = true;

@@ -508,16 +508,21 @@ private:
 
     bool FindAudioStart()
     {
+        // The end first: then the walk goes on from the bytes the look at the start
+        // loaded, instead of loading them again after a look at the end.
+        if (!FindEndTags(m_window, 0, m_size, m_endTags))
+            return false;
         LeadingTags tags;
         if (!ReadLeadingTags(tags))
             return false;
         m_facts.id3v2Tags = tags.count;
         const bool tagCut = tags.end > m_size;
         // The tags at the end lie behind those at the start; behind the last one's header
-        // where it claims more than the file holds.
+        // where it claims more than the file holds. Tags found reaching below that were
+        // bytes inside the tags at the start.
         const FileOffset floor =
             tagCut ? tags.lastStart + static_cast<FileOffset>(id3v2::kHeaderSize) : tags.end;
-        if (!FindEndTags(m_window, floor, m_size, m_endTags))
+        if (m_endTags.start < floor && !FindEndTags(m_window, floor, m_size, m_endTags))
             return false;
         SetAudioLimit(m_endTags.start);
 
