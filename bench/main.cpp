@@ -10,6 +10,8 @@
 //                                        bench/compare.sh --library
 //   quorvane-bench --analyze FILE        analyse FILE once and print what it cost, for a
 //                                        profiler (valgrind --tool=callgrind) or strace
+//   quorvane-bench --check FILE          check FILE's stream once and print what it found
+//                                        and cost, for the same tools
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +23,14 @@
 #include "AnalysisBenchmarks.h"
 #include "BenchFiles.h"
 #include "CallCounts.h"
+#include "CheckBenchmarks.h"
 #ifdef QUORVANE_BENCH_DIALOG
 #include "DialogBenchmark.h"
 #endif
 #include "Fixtures.h"
 #include "MpegAudioFile.h"
 #include "NativeFileSystem.h"
+#include "StreamCheck.h"
 
 namespace {
 
@@ -88,6 +92,30 @@ int AnalyzeOnce(const char* path)
     return 0;
 }
 
+int CheckOnce(const char* path)
+{
+    NativeFileSystem posix;
+    bench::CountingFileSystem counting(posix);
+    counting.passViews = true;
+    CheckResult result;
+    const std::int64_t syscalls =
+        bench::ReadSyscallsOf([&] { result = CheckFile(path, counting); });
+    if (!result.opened) {
+        std::fprintf(stderr, "quorvane-bench: cannot open %s\n", path);
+        return 1;
+    }
+    std::printf("verdict %s\nframes %lld\nproblems kept %zu\n", CheckVerdictName(result.verdict),
+                static_cast<long long>(result.facts.frames), result.problems.size());
+    for (const CheckProblem& problem : result.problems)
+        std::printf("  %s: %s\n", ProblemKindName(problem.kind), problem.text.c_str());
+    std::printf(
+        "interface views %lld\ninterface seeks %lld\nread system calls %lld\n"
+        "peak resident KiB %lld\n",
+        static_cast<long long>(counting.calls.views), static_cast<long long>(counting.calls.seeks),
+        static_cast<long long>(syscalls), static_cast<long long>(bench::PeakResidentKiB()));
+    return 0;
+}
+
 int RunBenchmarks(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -102,6 +130,7 @@ int RunBenchmarks(int argc, char** argv)
         return 1;
     }
     bench::RegisterAnalyzeBenchmarks(files);
+    bench::RegisterCheckBenchmarks(files);
     bench::RegisterReportBenchmark(files.front());
 #ifdef QUORVANE_BENCH_DIALOG
     bench::RegisterDialogBenchmark(files.front());
@@ -122,6 +151,8 @@ int main(int argc, char** argv)
         return WriteLibraryOnly(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (argc == 3 && std::strcmp(argv[1], "--analyze") == 0)
         return AnalyzeOnce(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--check") == 0)
+        return CheckOnce(argv[2]);
 #ifdef QUORVANE_BENCH_DIALOG
     return bench::RunWithDialogEnvironment(argc, argv, RunBenchmarks);
 #else

@@ -10,7 +10,11 @@
 //   - a save does not end the file with a tag that reads back as written, grows it by
 //     other than 128 bytes (no tag before) or 0 (a tag before), or touches the bytes in
 //     front of the tag;
-//   - the removal that follows does not give back the file as it was without its tag.
+//   - the removal that follows does not give back the file as it was without its tag;
+//   - the stream check gives different results on disk, in memory and read by read, keeps
+//     more than its limit of recurring problems, gives a verdict other than the worst of
+//     the problems it found, an offset outside the file, problems out of file order,
+//     facts that contradict themselves, or "ok" with a problem.
 // A crash or a sanitizer report ends the run the same way.
 
 #include <algorithm>
@@ -27,6 +31,7 @@
 #include "NativeFileSystem.h"
 #include "RecordingFileSystem.h"
 #include "ReferenceWalk.h"
+#include "StreamCheck.h"
 
 namespace {
 
@@ -140,6 +145,92 @@ void CheckSaveAndRemove(const CMpegAudioFile& analysed, const std::string& path,
     Check(fixtures::ReadFile(path) == audio, "the removal gives back the file without its tag");
 }
 
+bool SameCheck(const CheckResult& a, const CheckResult& b)
+{
+    if (a.opened != b.opened || a.verdict != b.verdict || a.dropped != b.dropped
+        || a.problems.size() != b.problems.size())
+        return false;
+    for (std::size_t i = 0; i < a.problems.size(); ++i) {
+        if (a.problems[i].kind != b.problems[i].kind || a.problems[i].offset != b.problems[i].offset
+            || a.problems[i].text != b.problems[i].text)
+            return false;
+    }
+    const StreamFacts& f = a.facts;
+    const StreamFacts& g = b.facts;
+    return f.fileSize == g.fileSize && f.audioStart == g.audioStart && f.audioEnd == g.audioEnd
+        && f.frames == g.frames && f.seconds == g.seconds
+        && f.crcFramesChecked == g.crcFramesChecked && f.vbrHeader.kind == g.vbrHeader.kind
+        && f.vbrHeader.frames == g.vbrHeader.frames && f.id3v2Tags == g.id3v2Tags
+        && f.id3v1Tags == g.id3v1Tags && f.apeTags == g.apeTags && f.lyrics3Tags == g.lyrics3Tags;
+}
+
+bool Recurs(ProblemKind kind)
+{
+    return kind == ProblemKind::Gap || kind == ProblemKind::CrcMismatch
+        || kind == ProblemKind::StreamChange || kind == ProblemKind::JoinedStream;
+}
+
+void CheckCheckResult(const CheckResult& result, const Bytes& input)
+{
+    const auto size = static_cast<FileOffset>(input.size());
+    Check(result.opened, "the check opens a regular file");
+    CheckVerdict worst = CheckVerdict::Ok;
+    std::size_t recurring = 0;
+    std::size_t onceKinds[kProblemKindCount] = {};
+    FileOffset previous = 0;
+    bool notMpeg = false;
+    for (const CheckProblem& p : result.problems) {
+        worst = std::max(worst, VerdictOf(p.kind));
+        recurring += Recurs(p.kind) ? 1 : 0;
+        if (!Recurs(p.kind))
+            ++onceKinds[static_cast<std::size_t>(p.kind)];
+        Check(p.offset >= 0 && p.offset <= size, "a problem lies inside the file");
+        Check(p.offset >= previous, "the problems come in file order");
+        Check(!p.text.empty(), "every problem says what it is");
+        previous = p.offset;
+        notMpeg = notMpeg || p.kind == ProblemKind::NotMpeg;
+    }
+    for (std::size_t kind = 0; kind < kProblemKindCount; ++kind) {
+        Check(onceKinds[kind] <= 1, "a once-a-file problem comes at most once");
+        Check(result.dropped[kind] >= 0, "the dropped counts are counts");
+        Check(result.dropped[kind] == 0 || Recurs(static_cast<ProblemKind>(kind)),
+              "only recurring problems are dropped");
+        if (result.dropped[kind] > 0)
+            worst = std::max(worst, VerdictOf(static_cast<ProblemKind>(kind)));
+    }
+    Check(recurring <= kMaxKeptProblems, "no more recurring problems are kept than the limit");
+    Check(recurring == kMaxKeptProblems
+              || std::all_of(result.dropped.begin(), result.dropped.end(),
+                             [](std::int64_t n) { return n == 0; }),
+          "problems are dropped only once the list is full");
+    Check(result.verdict == worst, "the verdict is the worst problem's");
+    Check((result.verdict == CheckVerdict::Ok) == result.problems.empty(),
+          "ok exactly when no problem was found");
+
+    const StreamFacts& f = result.facts;
+    Check(f.fileSize == size, "the size is the file's");
+    Check(f.frames >= 0 && f.crcFramesChecked >= 0, "the counts are counts");
+    Check(!notMpeg || f.frames == 0, "a file without MPEG audio has no frames");
+    if (f.frames > 0) {
+        Check(f.audioStart <= f.audioEnd && f.audioEnd <= size, "the audio lies inside the file");
+        Check(f.seconds > 0.0, "frames play for some time");
+    }
+}
+
+// The stream check through the buffered file on disk, in memory and one read at a time.
+void CheckStreamCheck(const std::string& path, const Bytes& input)
+{
+    NativeFileSystem disk;
+    const CheckResult onDisk = CheckFile(path, disk);
+    CheckCheckResult(onDisk, input);
+
+    fixtures::MemoryFileSystem memory;
+    memory.files[path] = input;
+    Check(SameCheck(onDisk, CheckFile(path, memory)), "the check on disk and in memory agree");
+    fixtures::RecordingFileSystem readByRead(memory);
+    Check(SameCheck(onDisk, CheckFile(path, readByRead)), "the check read by read agrees");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -148,6 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = ScratchDir().Write("input.mp3", input);
 
     const CMpegAudioFile analysed = AnalyzeOnDisk(path, input);
+    CheckStreamCheck(path, input);
     CheckReport(analysed, path);
     CheckSaveAndRemove(analysed, path, input);
     return 0;

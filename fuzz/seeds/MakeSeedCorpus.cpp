@@ -2,8 +2,10 @@
 // version and layer, the odd header values (free format, bitrate index 15, the reserved
 // layer, a missing sample rate), CRC and padding, gaps a search just bridges and just
 // misses, ID3v2 tags in front and ID3v1 tags of both forms behind, and the short files
-// around the tag's size. Everything is made from the test helpers' frames; nothing is
-// downloaded.
+// around the tag's size; for the stream check, the encoders' header frames, CRC-protected
+// frames of every layer, free format, joined streams, cut and zeroed files, stacked
+// ID3v2 tags and the tags that go at the end. Everything is made from the test helpers'
+// frames; nothing is downloaded.
 //
 // LARGE_DIR gets files of more than two read buffers (ReadBuffer::kSize, 256 KiB) for a
 // run with a larger input limit: frames whose headers straddle the first buffer's edge
@@ -18,10 +20,12 @@
 
 #include "Fixtures.h"
 #include "ReadBuffer.h"
+#include "StreamFixtures.h"
 
 namespace {
 
 using fixtures::Bytes;
+using fixtures::Concat;
 using fixtures::FrameFields;
 using fixtures::Version;
 
@@ -31,14 +35,6 @@ struct Seed {
 };
 
 constexpr int kFramesPerSeed = 3;
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        fixtures::Append(all, part);
-    return all;
-}
 
 Bytes Tag10()
 {
@@ -224,6 +220,51 @@ void AddLargeFiles(std::vector<Seed>& seeds)
                              fixtures::MakeFrames(normal, 640), Tag11()})});
 }
 
+// What the stream check looks at beyond the frame walk.
+void AddCheckSeeds(std::vector<Seed>& seeds)
+{
+    const FrameFields normal;
+    const Bytes frames = fixtures::MakeFrames(normal, kFramesPerSeed);
+    fixtures::InfoFrameFields info;
+    info.frames = kFramesPerSeed;
+    info.bytes = static_cast<std::int64_t>(frames.size()) + 417;
+    const Bytes xing = Concat({fixtures::MakeInfoFrame(normal, info), frames});
+    info.tag = "Info";
+    info.frames = 50;  // more than there are
+    seeds.push_back({"xing", xing});
+    seeds.push_back({"info-stale", Concat({fixtures::MakeInfoFrame(normal, info), frames})});
+    seeds.push_back({"vbri", Concat({fixtures::MakeVbriFrame(normal, 3, 4 * 417), frames})});
+    seeds.push_back({"joined", Concat({xing, xing})});
+    FrameFields mpeg2;
+    mpeg2.version = Version::Mpeg2;
+    seeds.push_back(
+        {"stream-change", Concat({frames, fixtures::MakeFrames(mpeg2, kFramesPerSeed)})});
+    seeds.push_back({"zero-gap", Concat({frames, fixtures::Zeros(700), frames})});
+    Bytes cut = fixtures::MakeFrame(normal);
+    cut.resize(150);
+    seeds.push_back({"cut-frame", Concat({frames, cut, frames})});
+    for (int layer = 1; layer <= 3; ++layer) {
+        FrameFields f;
+        f.layer = layer;
+        f.channelMode = 1;
+        f.modeExtension = 1;
+        seeds.push_back({"crc-layer" + std::to_string(layer),
+                         fixtures::MakeProtectedFrames(f, kFramesPerSeed)});
+    }
+    seeds.push_back({"free-format-check", fixtures::MakeFreeFormatFrames(normal, 600, 5)});
+    const Bytes text = fixtures::MakeId3v2TextFrame(3, "TIT2", "Title");
+    seeds.push_back({"id3v2-stacked",
+                     Concat({fixtures::MakeId3v2TagOf(3, text),
+                             fixtures::MakeId3v2TagOf(4, text, 0x10), frames})});
+    seeds.push_back({"id3v2-unsynchronised",
+                     Concat({fixtures::MakeId3v2TagOf(3, {0xFF, 0xFB, 0x90}, 0x80), frames})});
+    seeds.push_back({"end-tags",
+                     Concat({frames, fixtures::MakeApeTag({{"Title", "t"}}),
+                             fixtures::MakeLyrics3v2Tag({{"LYR", "la"}}),
+                             fixtures::MakeLyrics3v1Tag("la"), Tag10()})});
+    seeds.push_back({"flac", Concat({{'f', 'L', 'a', 'C'}, frames})});
+}
+
 bool WriteSeed(const std::string& dir, const Seed& seed)
 {
     const std::string path = dir + "/" + seed.name;
@@ -249,6 +290,7 @@ int main(int argc, char** argv)
     AddGaps(seeds);
     AddTags(seeds);
     AddShortFiles(seeds);
+    AddCheckSeeds(seeds);
     std::vector<Seed> large;
     AddLargeFiles(large);
     for (const auto& [dir, set] : {std::pair{argv[1], &seeds}, std::pair{argv[2], &large}}) {

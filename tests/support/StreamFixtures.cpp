@@ -1,7 +1,6 @@
 #include "StreamFixtures.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -176,11 +175,10 @@ void PutText(Bytes& to, const std::string& text)
     to.insert(to.end(), text.begin(), text.end());
 }
 
-std::string Digits(std::size_t value, int width)
+std::string Digits(std::size_t value, std::size_t width)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*zu", width, value);
-    return text;
+    const std::string digits = std::to_string(value);
+    return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
 }
 
 Bytes Unsynchronise(const Bytes& body)
