@@ -117,6 +117,11 @@ void DefineOptions(CLI::App& app, Options& options)
                  "compare size and time (rsync's quick check, some players' library scans) "
                  "will then not see the change");
     app.add_flag("--list-genres", options.listGenres, "Print the genre names with their numbers");
+    app.add_flag("--check", options.check,
+                 "Check each file's MPEG audio stream: ok, warning (it plays, but players may get "
+                 "something wrong) or damaged, with each problem and its byte offset");
+    app.add_flag("--bad-only", options.badOnly,
+                 "With --check, show only the files that are not ok");
     options.codepageOption =
         app.add_option("--codepage", options.codepageNumber,
                        "Read and write tag text in this Windows code page: one of "
@@ -136,6 +141,18 @@ std::optional<OptionPair> ChooseCommand(const Options& options, Command& command
         if (!other.empty())
             return OptionPair{"--list-genres", other};
         command = Command::ListGenres;
+        return std::nullopt;
+    }
+    if (options.check) {
+        const std::string other = options.remove ? "--remove"
+            : !field.empty()                     ? field
+            : !options.undo.empty()              ? "--undo"
+            : options.dryRun                     ? "--dry-run"
+            : !options.undoLog.empty()           ? "--undo-log"
+                                                 : "";
+        if (!other.empty())
+            return OptionPair{"--check", other};
+        command = Command::Check;
         return std::nullopt;
     }
     if (!options.undo.empty()) {

@@ -18,6 +18,7 @@ enum class Command {
     Show,        // the report and tag of each file, as text or JSON
     Edit,        // change the fields given, or remove the tag (or show what that would do)
     Undo,        // put back what the runs an undo log recorded changed
+    Check,       // tell which files are damaged, where and how
     ListGenres,  // the genre names with their numbers
 };
 
@@ -29,6 +30,8 @@ struct Options {
     bool allFiles = false;
     bool allowNonAudio = false;  // write into a named file that holds no MPEG audio
     bool dryRun = false;         // show what an edit would change, and write nothing
+    bool check = false;          // check the files' streams
+    bool badOnly = false;        // in a check, show only the files that are not ok
     bool keepTime = false;       // set each file's modification time back after the write
     std::string undoLog;         // the log an edit records its writes in ("" for none)
     std::string undo;            // the log whose writes to undo ("" for none)

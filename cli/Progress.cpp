@@ -100,9 +100,15 @@ std::string ProgressText(std::size_t filesDone, std::size_t filesFound, std::uin
 
 std::string SummaryText(const RunTotals& totals, double seconds)
 {
-    std::string text = std::to_string(totals.files) + " files, " + std::to_string(totals.frames)
-        + " frames, " + Duration(WholeSecondsOf(totals.seconds)) + " playing time, "
-        + ByteCount(totals.bytes) + ", " + std::to_string(totals.failed) + " failed";
+    std::string text = totals.checking
+        ? std::to_string(totals.files) + " files: " + std::to_string(totals.ok) + " ok, "
+            + std::to_string(totals.warnings)
+            + (totals.warnings == 1 ? " warning, " : " warnings, ") + std::to_string(totals.damaged)
+            + " damaged, " + ByteCount(totals.bytes)
+            + (totals.failed != 0 ? ", " + std::to_string(totals.failed) + " failed" : "")
+        : std::to_string(totals.files) + " files, " + std::to_string(totals.frames) + " frames, "
+            + Duration(WholeSecondsOf(totals.seconds)) + " playing time, " + ByteCount(totals.bytes)
+            + ", " + std::to_string(totals.failed) + " failed";
     if (totals.unreadable != 0)
         text += ", " + std::to_string(totals.unreadable) + " unreadable entries";
     char time[32];

@@ -22,13 +22,20 @@ struct RunTotals {
     std::uint64_t bytes = 0;
     std::size_t failed = 0;      // files that could not be analysed
     std::size_t unreadable = 0;  // entries of folders that could not be read
+
+    // A check's verdicts, which its summary gives instead of frames and playing time.
+    bool checking = false;
+    std::size_t ok = 0;
+    std::size_t warnings = 0;
+    std::size_t damaged = 0;
 };
 
 // "120 of 413 files, 480.0 MiB of 1.6 GiB, 2.3 GiB/s, 0:01 left"
 std::string ProgressText(std::size_t filesDone, std::size_t filesFound, std::uint64_t bytesDone,
                          std::uint64_t bytesFound, double seconds);
 
-// "413 files, 3478125 frames, 27:31:04 playing time, 1.6 GiB, 0 failed, 0.06 s"
+// "413 files, 3478125 frames, 27:31:04 playing time, 1.6 GiB, 0 failed, 0.06 s"; for a
+// check "413 files: 409 ok, 1 warning, 3 damaged, 1.6 GiB, 0.52 s"
 std::string SummaryText(const RunTotals& totals, double seconds);
 
 // "1.6 GiB", "512 bytes"

@@ -7,7 +7,7 @@
 
 bool ShowInOrder(const std::vector<FoundFile>& files, std::size_t workers,
                  const std::string& separator, const ShowOneFile& show, const OutputCheck& outputOk,
-                 const char* program, RunTotals walked)
+                 const char* program, RunTotals walked, RunTotals* added)
 {
     std::uint64_t bytesFound = 0;
     for (const FoundFile& file : files)
@@ -37,9 +37,14 @@ bool ShowInOrder(const std::vector<FoundFile>& files, std::size_t workers,
                 totals.failed += shown.failed ? 1 : 0;
                 totals.frames += shown.frames;
                 totals.seconds += shown.seconds;
+                totals.ok += shown.verdict == 0 ? 1 : 0;
+                totals.warnings += shown.verdict == 1 ? 1 : 0;
+                totals.damaged += shown.verdict == 2 ? 1 : 0;
                 totals.bytes += files[i].size;
             },
             [&] { progress.Update(); });
     progress.Finish(totals);
+    if (added != nullptr)
+        *added = totals;
     return totals.failed == 0;
 }

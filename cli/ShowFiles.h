@@ -20,6 +20,7 @@ struct FileShown {
     std::string error;  // for standard error
     std::uint64_t frames = 0;
     double seconds = 0.0;  // play length, before it is cut to whole seconds
+    int verdict = -1;      // for a check: 0 ok, 1 warning, 2 damaged; -1 none
 };
 
 // Called on worker threads, one file each, with the worker's own file system: it must
@@ -31,8 +32,9 @@ using OutputCheck = std::function<bool()>;
 
 // Runs `show` over `files` on `workers` threads and prints the results in order, with
 // `separator` between two outputs that are not empty, asking `outputOk` after each file.
-// `walked` holds what the walk counted (the unreadable entries). The progress line and
-// the summary are shown for a run over more than one file. False when any file failed.
+// `walked` holds what the walk counted (the unreadable entries) and the summary's kind;
+// `added`, when given, receives the run's totals. The progress line and the summary are
+// shown for a run over more than one file. False when any file failed.
 bool ShowInOrder(const std::vector<FoundFile>& files, std::size_t workers,
                  const std::string& separator, const ShowOneFile& show, const OutputCheck& outputOk,
-                 const char* program, RunTotals walked);
+                 const char* program, RunTotals walked, RunTotals* added = nullptr);

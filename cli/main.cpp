@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "CheckCommand.h"
 #include "EditCommand.h"
 #include "ExitCode.h"
 #include "FileSizeLimit.h"
@@ -54,7 +55,8 @@ constexpr const char* kFooter =
     "--json, a path that is not valid UTF-8 shows U+FFFD in \"path\" and comes "
     "whole, as hexadecimal bytes, in \"path_bytes\".\n\n"
     "Exit status: 0 success, 1 a file could not be read or written or the "
-    "output could not be written, 2 a wrong command line or value.";
+    "output could not be written, 2 a wrong command line or value, 3 --check found a file "
+    "damaged (whether or not another could not be read).";
 
 // Prints CLI11's message (or the help) and gives the status that goes with it.
 ExitCode UsageExit(const CLI::App& app, const CLI::Error& error)
@@ -92,7 +94,8 @@ WalkResult FindArgumentFiles(const Options& options, Command command, std::vecto
 {
     WalkOptions walk;
     walk.allFiles = options.allFiles;
-    walk.sizes = command == Command::Show && IsTerminal(stderr);  // for the progress line only
+    // For the progress line only.
+    walk.sizes = (command == Command::Show || command == Command::Check) && IsTerminal(stderr);
     walk.forWriting = command == Command::Edit;
     WalkResult result;
     WalkListener listener;
@@ -146,6 +149,8 @@ ExitCode Run(int argc, char** argv)
     if (editOption != nullptr && command != Command::Edit)
         return UsageExit(app,
                          CLI::ValidationError(editOption, "goes with a field option or --remove"));
+    if (options.badOnly && command != Command::Check)
+        return UsageExit(app, CLI::ValidationError("--bad-only", "goes with --check"));
     if (command == Command::ListGenres)
         return ListGenres();
     if (command != Command::Undo && options.arguments.empty())
@@ -177,6 +182,8 @@ ExitCode Run(int argc, char** argv)
     const WalkResult walked = FindArgumentFiles(options, command, found, totals);
     if (command == Command::Show)
         return RunShow(options, found, totals);
+    if (command == Command::Check)
+        return RunCheck(options, found, totals);
     return RunEdit(options, found, walked.complete, walked.skipped);
 }
 
