@@ -10,6 +10,13 @@
 //                                        bench/compare.sh --library
 //   quorvane-bench --analyze FILE        analyse FILE once and print what it cost, for a
 //                                        profiler (valgrind --tool=callgrind) or strace
+//   quorvane-bench --time ROUNDS COMMAND...
+//                                        time each command line (split at spaces) in
+//                                        ROUNDS interleaved rounds after one to warm up,
+//                                        and print a line per command: the median, the
+//                                        fastest and the slowest round, and the medians
+//                                        of user and system time, in milliseconds
+//                                        (CommandTimes.h), for bench/library.sh
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +28,7 @@
 #include "AnalysisBenchmarks.h"
 #include "BenchFiles.h"
 #include "CallCounts.h"
+#include "CommandTimes.h"
 #ifdef QUORVANE_BENCH_DIALOG
 #include "DialogBenchmark.h"
 #endif
@@ -88,6 +96,28 @@ int AnalyzeOnce(const char* path)
     return 0;
 }
 
+int TimeCommands(const char* rounds, int count, char** lines)
+{
+    char* end = nullptr;
+    const long n = std::strtol(rounds, &end, 10);
+    std::vector<bench::TimedCommand> commands(static_cast<std::size_t>(count));
+    bool good = *rounds != '\0' && *end == '\0' && n > 0 && n <= 1000;
+    for (int i = 0; i < count && good; ++i)
+        good = bench::ParseCommandLine(lines[i], commands[static_cast<std::size_t>(i)]);
+    if (!good) {
+        std::fprintf(stderr, "quorvane-bench: --time ROUNDS COMMAND...\n");
+        return 2;
+    }
+    std::vector<bench::CommandTimes> times;
+    if (!bench::TimeInterleaved(commands, static_cast<int>(n), times))
+        return 1;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%s\n", times[i].medianMs, times[i].minMs,
+                    times[i].maxMs, times[i].userMs, times[i].systemMs, lines[i]);
+    }
+    return 0;
+}
+
 int RunBenchmarks(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -122,6 +152,8 @@ int main(int argc, char** argv)
         return WriteLibraryOnly(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (argc == 3 && std::strcmp(argv[1], "--analyze") == 0)
         return AnalyzeOnce(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "--time") == 0)
+        return TimeCommands(argv[2], argc - 3, argv + 3);
 #ifdef QUORVANE_BENCH_DIALOG
     return bench::RunWithDialogEnvironment(argc, argv, RunBenchmarks);
 #else
