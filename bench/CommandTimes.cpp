@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
@@ -142,6 +143,22 @@ CommandTimes Summarise(const std::vector<Round>& rounds)
     return times;
 }
 
+// The processor time the whole machine has spent busy so far, in seconds: the "cpu" line
+// of /proc/stat less its idle and waiting times (steal counts as busy: another machine
+// then had our processors). -1 where it cannot be read.
+double MachineBusySeconds()
+{
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    double user = 0, nice = 0, system = 0, idle = 0, wait = 0, irq = 0, softirq = 0, steal = 0;
+    if (!(stat >> cpu >> user >> nice >> system >> idle >> wait >> irq >> softirq >> steal)
+        || cpu != "cpu")
+        return -1;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return ticks > 0 ? (user + nice + system + irq + softirq + steal) / static_cast<double>(ticks)
+                     : -1;
+}
+
 }  // namespace
 
 bool ParseCommandLine(const std::string& line, TimedCommand& command)
@@ -162,20 +179,30 @@ bool ParseCommandLine(const std::string& line, TimedCommand& command)
 }
 
 bool TimeInterleaved(const std::vector<TimedCommand>& commands, int rounds,
-                     std::vector<CommandTimes>& times)
+                     std::vector<CommandTimes>& times, double& otherWork)
 {
     const std::size_t n = commands.size();
     std::vector<std::vector<Round>> measured(n);
+    double ownSeconds = 0;
+    const double busyBefore = MachineBusySeconds();
+    const auto start = std::chrono::steady_clock::now();
     for (int r = -1; r < rounds; ++r) {  // round -1 warms up and is not counted
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t c = (static_cast<std::size_t>(r + 1) + k) % n;
             Round round;
             if (!RunOnce(commands[c], round))
                 return false;
+            ownSeconds += (round.userMs + round.systemMs) / 1e3;
             if (r >= 0)
                 measured[c].push_back(round);
         }
     }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double busyAfter = MachineBusySeconds();
+    otherWork = busyBefore < 0 || busyAfter < 0 || wall <= 0
+        ? -1
+        : std::max(0.0, (busyAfter - busyBefore - ownSeconds) / wall);
     times.clear();
     for (const std::vector<Round>& roundsOfOne : measured)
         times.push_back(Summarise(roundsOfOne));

@@ -31,8 +31,10 @@ struct CommandTimes {
 };
 
 // Runs one round to warm up, then `rounds` rounds of all commands; false, after saying
-// which on standard error, when a command cannot be started or fails.
+// which on standard error, when a command cannot be started or fails. `otherWork` is the
+// number of processors that other programs kept busy on average meanwhile (the machine's
+// busy time, less the commands' own), or -1 where the system does not tell.
 bool TimeInterleaved(const std::vector<TimedCommand>& commands, int rounds,
-                     std::vector<CommandTimes>& times);
+                     std::vector<CommandTimes>& times, double& otherWork);
 
 }  // namespace bench

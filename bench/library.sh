@@ -191,6 +191,12 @@ folder_table() {
     pairs+=("quorvane-cli -j $j FOLDER=$cli -j $j $dir")
   done
   pairs+=("quorvane-cli, xargs -P$cores -n $batch=xargs -0 -a $dir.list -P $cores -n $batch $cli")
+  # What the folder costs without its bytes: the program, the walk, the workers, the opens.
+  local empty="$dir-empty"
+  sed -z "s|^$dir/|$empty/|" "$dir.list" >"$empty.list"
+  xargs -0 -a "$empty.list" dirname -z | sort -zu | xargs -0 mkdir -p
+  xargs -0 -a "$empty.list" touch
+  pairs+=("quorvane-cli FOLDER, the files empty=$cli $empty")
   echo
   echo "### $count files of 4 MiB ($((bytes / mib)) MiB), $cores processors"
   echo
@@ -204,8 +210,9 @@ folder_table() {
   echo "| command | median | fastest | slowest | user | system | × cat | × xargs | GB/s |"
   echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
   awk -F'\t' -v cat="$cat" -v xargs="$xargs" -v bytes="$bytes" \
-    '{ printf "| %s | %.1f ms | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %.1f |\n",
-              $6, $1, $2, $3, $4, $5, $1 / cat, $1 / xargs, bytes / ($1 / 1000) / 1e9 }' "$work/table"
+    '{ rate = $6 ~ /empty$/ ? "" : sprintf("%.1f", bytes / ($1 / 1000) / 1e9)
+       printf "| %s | %.1f ms | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %s |\n",
+              $6, $1, $2, $3, $4, $5, $1 / cat, $1 / xargs, rate }' "$work/table"
   echo
   local fastest
   fastest=$(awk -F'\t' '$6 ~ /^quorvane-cli -j / { if (best == "" || $1 < best) { best = $1; name = $6 } }
@@ -214,6 +221,7 @@ folder_table() {
   echo "- the folder against cat: $(ratio "$folder" "$cat") (goal: at most 0.2, $(verdict "$(ratio "$folder" "$cat")" 0.2))"
   echo "- one worker against cat: $(ratio "$single" "$cat") (goal: at most 1.05, $(verdict "$(ratio "$single" "$cat")" 1.05))"
   echo "- the fastest worker count: $fastest"
+  rm -rf "$empty" "$empty.list"
 }
 
 calls_and_folders() {

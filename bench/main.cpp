@@ -16,7 +16,9 @@
 //                                        and print a line per command: the median, the
 //                                        fastest and the slowest round, and the medians
 //                                        of user and system time, in milliseconds
-//                                        (CommandTimes.h), for bench/library.sh
+//                                        (CommandTimes.h), then how many processors
+//                                        other programs kept busy meanwhile, for
+//                                        bench/library.sh
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,12 +111,14 @@ int TimeCommands(const char* rounds, int count, char** lines)
         return 2;
     }
     std::vector<bench::CommandTimes> times;
-    if (!bench::TimeInterleaved(commands, static_cast<int>(n), times))
+    double otherWork = -1;
+    if (!bench::TimeInterleaved(commands, static_cast<int>(n), times, otherWork))
         return 1;
     for (std::size_t i = 0; i < times.size(); ++i) {
         std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%s\n", times[i].medianMs, times[i].minMs,
                     times[i].maxMs, times[i].userMs, times[i].systemMs, lines[i]);
     }
+    std::printf("# other work: %.1f processors busy\n", otherWork);
     return 0;
 }
 
