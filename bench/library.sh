@@ -13,7 +13,7 @@
 #            timed beside showing them
 #   memory   the peak resident memory of showing and of editing 100,000 small files
 #
-#   bench/library.sh [SECTION...]      (all of them unless named; about 8 minutes)
+#   bench/library.sh [SECTION...]   (all unless named; 2.5 minutes, up to 10 when busy)
 #
 # Every library is written by quorvane-bench --write-library into a temporary folder and
 # removed again: on the disk under BENCH_DISK (default /var/tmp), on tmpfs under
@@ -87,7 +87,7 @@ bytes_of() { xargs -0 -a "$1.list" stat -c %s | awk '{ s += $1 } END { printf "%
 # what load. Once more when other programs kept more than half the processors busy.
 time_table() {
   local -a labels=() commands=()
-  local pair other best=""
+  local pair other best="" attempt
   for pair in "$@"; do
     labels+=("${pair%%=*}")
     commands+=("${pair#*=}")
@@ -229,6 +229,10 @@ calls_and_folders() {
   echo
   echo "## Folders of files of 4 MiB, on the disk ($(findmnt -n -o FSTYPE -T "$disk" | tail -n 1))"
   for count in 1 100 400 1600; do
+    # One file is measured only for the calls, 100 files only for the times.
+    if { [ "$count" = 1 ] && ! wants calls; } || { [ "$count" = 100 ] && ! wants folders; }; then
+      continue
+    fi
     dir="$disk/library-$count"
     library "$dir" "$count" $((4 * mib))
     if wants calls && [ "$count" != 100 ]; then
