@@ -415,8 +415,8 @@ TEST_F(LibraryTest, AFileOfSeveralNamesIsWrittenOnceThroughItsFirstName)
     const auto skipped = [](const std::string& name, const std::string& first) {
         return "quorvane-cli: '" + name + "': skipped: the same file as '" + first + "'\n";
     };
-    const std::string twice = skipped(lib + "/d.mp3", b) + skipped(lib + "/z/a.mp3", a)
-        + skipped(lib + "/z/b.mp3", b);
+    const std::string twice =
+        skipped(lib + "/d.mp3", b) + skipped(lib + "/z/a.mp3", a) + skipped(lib + "/z/b.mp3", b);
     const std::string again = skipped(a, a) + skipped(b, b) + skipped(c, c)
         + skipped(lib + "/d.mp3", b) + skipped(lib + "/z/a.mp3", a) + skipped(lib + "/z/b.mp3", b);
 
