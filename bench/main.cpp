@@ -12,6 +12,15 @@
 //                                        profiler (valgrind --tool=callgrind) or strace
 //   quorvane-bench --check FILE          check FILE's stream once and print what it found
 //                                        and cost, for the same tools
+//   quorvane-bench --time ROUNDS COMMAND...
+//                                        time each command line (split at spaces) in
+//                                        ROUNDS interleaved rounds after one to warm up,
+//                                        and print a line per command: the median, the
+//                                        fastest and the slowest round, and the medians
+//                                        of user and system time, in milliseconds
+//                                        (CommandTimes.h), then how many processors
+//                                        other programs kept busy meanwhile, for
+//                                        bench/library.sh
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +33,7 @@
 #include "BenchFiles.h"
 #include "CallCounts.h"
 #include "CheckBenchmarks.h"
+#include "CommandTimes.h"
 #ifdef QUORVANE_BENCH_DIALOG
 #include "DialogBenchmark.h"
 #endif
@@ -113,6 +123,27 @@ int CheckOnce(const char* path)
         "peak resident KiB %lld\n",
         static_cast<long long>(counting.calls.views), static_cast<long long>(counting.calls.seeks),
         static_cast<long long>(syscalls), static_cast<long long>(bench::PeakResidentKiB()));
+int TimeCommands(const char* rounds, int count, char** lines)
+{
+    char* end = nullptr;
+    const long n = std::strtol(rounds, &end, 10);
+    std::vector<bench::TimedCommand> commands(static_cast<std::size_t>(count));
+    bool good = *rounds != '\0' && *end == '\0' && n > 0 && n <= 1000;
+    for (int i = 0; i < count && good; ++i)
+        good = bench::ParseCommandLine(lines[i], commands[static_cast<std::size_t>(i)]);
+    if (!good) {
+        std::fprintf(stderr, "quorvane-bench: --time ROUNDS COMMAND...\n");
+        return 2;
+    }
+    std::vector<bench::CommandTimes> times;
+    double otherWork = -1;
+    if (!bench::TimeInterleaved(commands, static_cast<int>(n), times, otherWork))
+        return 1;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%s\n", times[i].medianMs, times[i].minMs,
+                    times[i].maxMs, times[i].userMs, times[i].systemMs, lines[i]);
+    }
+    std::printf("# other work: %.1f processors busy\n", otherWork);
     return 0;
 }
 
@@ -153,6 +184,8 @@ int main(int argc, char** argv)
         return AnalyzeOnce(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0)
         return CheckOnce(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "--time") == 0)
+        return TimeCommands(argv[2], argc - 3, argv + 3);
 #ifdef QUORVANE_BENCH_DIALOG
     return bench::RunWithDialogEnvironment(argc, argv, RunBenchmarks);
 #else

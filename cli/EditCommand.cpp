@@ -1,13 +1,14 @@
 #include "EditCommand.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <system_error>
 
@@ -277,6 +278,30 @@ WriteResult WriteFile(const std::string& path, const PlannedWrite& plan, const W
     return result;
 }
 
+// For each file, the index of the first of `files` that is the same file: its own where
+// it is the first or its identity is unknown. Found by sorting the indexes by identity, in
+// two arrays of a number per file: a tree of the identities held a node per file, whose
+// memory, freed, stayed with the process for the rest of a large library's edit.
+std::vector<std::size_t> FirstOfEachFile(const std::vector<FoundFile>& files)
+{
+    std::vector<std::size_t> byIdentity;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].identified)
+            byIdentity.push_back(i);
+    }
+    // Stable: of the names of one file, the first stays first.
+    std::stable_sort(byIdentity.begin(), byIdentity.end(), [&](std::size_t a, std::size_t b) {
+        return files[a].identity < files[b].identity;
+    });
+    std::vector<std::size_t> first(files.size());
+    std::iota(first.begin(), first.end(), std::size_t{0});
+    for (std::size_t k = 1; k < byIdentity.size(); ++k) {
+        if (files[byIdentity[k]].identity == files[byIdentity[k - 1]].identity)
+            first[byIdentity[k]] = first[byIdentity[k - 1]];
+    }
+    return first;
+}
+
 // The closing lines of an edit of several files, for a person at a terminal.
 std::string SummaryOf(const EditTotals& totals, double seconds)
 {
@@ -310,22 +335,21 @@ ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bo
     totals.files = files.size() + walkSkipped;
     totals.skipped = walkSkipped;
     std::vector<const FoundFile*> unique;
-    std::map<FileIdentity, const FoundFile*> seen;
-    for (const FoundFile& file : files) {
-        const auto first =
-            file.identified ? seen.emplace(file.identity, &file) : std::make_pair(seen.end(), true);
-        if (first.second) {
-            unique.push_back(&file);
+    const std::vector<std::size_t> first = FirstOfEachFile(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (first[i] == i) {
+            unique.push_back(&files[i]);
             continue;
         }
         ++totals.skipped;
-        PrintRefusal(Quoted(file.path) + ": skipped: the same file as "
-                     + Quoted(first.first->second->path));
+        PrintRefusal(Quoted(files[i].path) + ": skipped: the same file as "
+                     + Quoted(files[first[i]].path));
     }
 
     // The check, file by file on the workers; what it says is printed in the files' order.
     std::size_t refused = 0;
     std::vector<PlannedWrite> plans;
+    plans.reserve(unique.size());  // grown a file at a time, it would hold half as much again
     OrderedRun<FileCheck, NativeFileSystem>(unique.size(), options.workers)
         .Run(
             [&](std::size_t i, NativeFileSystem& fileSystem) {

@@ -399,3 +399,39 @@ TEST_F(LibraryTest, WritingOptionsApplyToEveryFileFoundUnderTheRulesOfOneFile)
 }
 
 }  // namespace
+
+// Files reached by several names (hard links across folders, a folder named twice), in
+// turn with other files: each is written once, through the name the walk finds first,
+// and every later name is named as such in the files' order, with any number of workers.
+TEST_F(LibraryTest, AFileOfSeveralNamesIsWrittenOnceThroughItsFirstName)
+{
+    const std::string lib = Folder("lib");
+    const std::string a = Write("lib/a.mp3", Frames(40));
+    const std::string b = Write("lib/b.mp3", Frames(41));
+    const std::string c = Write("lib/c.mp3", Frames(42));
+    Folder("lib/z");
+    // The later names of b and a, out of the order of their files' identities.
+    ASSERT_EQ(::link(b.c_str(), m_dir.File("lib/d.mp3").c_str()), 0);
+    ASSERT_EQ(::link(a.c_str(), m_dir.File("lib/z/a.mp3").c_str()), 0);
+    ASSERT_EQ(::link(b.c_str(), m_dir.File("lib/z/b.mp3").c_str()), 0);
+    const auto skipped = [](const std::string& name, const std::string& first) {
+        return "quorvane-cli: '" + name + "': skipped: the same file as '" + first + "'\n";
+    };
+    const std::string twice =
+        skipped(lib + "/d.mp3", b) + skipped(lib + "/z/a.mp3", a) + skipped(lib + "/z/b.mp3", b);
+    const std::string again = skipped(a, a) + skipped(b, b) + skipped(c, c)
+        + skipped(lib + "/d.mp3", b) + skipped(lib + "/z/a.mp3", a) + skipped(lib + "/z/b.mp3", b);
+
+    for (const char* workers : {"1", "4"}) {
+        SCOPED_TRACE(std::string("-j ") + workers);
+        const std::string log = m_dir.File(std::string("undo-") + workers + ".log");
+        const RunResult run =
+            RunCli({"-j", workers, "--undo-log", log, "--title", "Once", lib, lib});
+
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, twice + again);
+        // One record a write: a, b and c, each once.
+        const Bytes records = fixtures::ReadFile(log);
+        EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1 + 3);
+    }
+}
