@@ -123,6 +123,9 @@ int CheckOnce(const char* path)
         "peak resident KiB %lld\n",
         static_cast<long long>(counting.calls.views), static_cast<long long>(counting.calls.seeks),
         static_cast<long long>(syscalls), static_cast<long long>(bench::PeakResidentKiB()));
+    return 0;
+}
+
 int TimeCommands(const char* rounds, int count, char** lines)
 {
     char* end = nullptr;
