@@ -349,8 +349,10 @@ std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, int ac
         return nullptr;
     }
 
-    const int flags = ::fcntl(fd.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // Of the flags F_SETFL sets (O_APPEND, O_ASYNC, O_DIRECT, O_NOATIME, O_NONBLOCK) the
+    // open gave only O_NONBLOCK, so setting none takes exactly that one away, without a
+    // call to ask which are set.
+    if (::fcntl(fd.Get(), F_SETFL, 0) != 0) {
         FailedWithErrno(lastError);
         return nullptr;
     }
