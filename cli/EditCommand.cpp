@@ -312,28 +312,10 @@ std::string SummaryOf(const EditTotals& totals, double seconds)
         + " skipped, " + std::to_string(totals.failed) + " failed, " + time + "\n";
 }
 
-}  // namespace
-
-// A message so dropped makes the edit end with status 1: RunEdit checks standard error last.
-void KeepWritingWhenOutputFails()
+// Each file once, by its identity: a file reached by several names (hard links, two
+// links, a folder named twice) is written through the first; the others are named.
+std::vector<const FoundFile*> EachFileOnce(const std::vector<FoundFile>& files, EditTotals& totals)
 {
-#ifndef _WIN32
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
-ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bool walkComplete,
-                 std::size_t walkSkipped)
-{
-    const auto start = std::chrono::steady_clock::now();
-    TagEdit edit;
-    const bool valuesGood = BuildEdit(options, edit);
-
-    // Each file once, by its identity: a file reached by several names (hard links, two
-    // links, a folder named twice) is written through the first.
-    EditTotals totals;
-    totals.files = files.size() + walkSkipped;
-    totals.skipped = walkSkipped;
     std::vector<const FoundFile*> unique;
     const std::vector<std::size_t> first = FirstOfEachFile(files);
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -345,10 +327,16 @@ ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bo
         PrintRefusal(Quoted(files[i].path) + ": skipped: the same file as "
                      + Quoted(files[first[i]].path));
     }
+    return unique;
+}
 
-    // The check, file by file on the workers; what it says is printed in the files' order.
+// The check, file by file on the workers; what it says (refusals, skips, cut warnings,
+// a dry run's preview) is printed in the files' order. The number of files refused.
+std::size_t CheckEveryFile(const std::vector<const FoundFile*>& unique, const TagEdit& edit,
+                           const Options& options, EditTotals& totals,
+                           std::vector<PlannedWrite>& plans)
+{
     std::size_t refused = 0;
-    std::vector<PlannedWrite> plans;
     plans.reserve(unique.size());  // grown a file at a time, it would hold half as much again
     OrderedRun<FileCheck, NativeFileSystem>(unique.size(), options.workers)
         .Run(
@@ -371,17 +359,63 @@ ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bo
                 plans.push_back({i, check.identified, check.identity, check.cuts});
             },
             [] {});
-    if (!valuesGood || refused > 0 || !walkComplete) {
-        PrintRefusal("nothing was written");
-        return valuesGood ? ExitCode::Failure : ExitCode::Usage;
-    }
+    return refused;
+}
 
+// The writes, on the workers too; what they say comes in the files' order.
+void WriteEveryFile(const std::vector<const FoundFile*>& unique,
+                    const std::vector<PlannedWrite>& plans, const WriteSetup& setup,
+                    std::size_t workers, EditTotals& totals)
+{
+    OrderedRun<WriteResult, NativeFileSystem>(plans.size(), workers)
+        .Run(
+            [&](std::size_t i, NativeFileSystem& fileSystem) {
+                return WriteFile(unique[plans[i].file]->path, plans[i], setup, fileSystem);
+            },
+            [&](std::size_t, const WriteResult& result) {
+                std::cerr << result.messages;
+                ++(result.written ? totals.written : totals.failed);
+            },
+            [] {});
+}
+
+void WarnAboutTheTrack(const TagEdit& edit)
+{
     const std::int32_t track = edit.values.track;
     if ((edit.fields & FIELD_TRACK) != 0 && StoredTrack(track) != track) {
         PrintWarning("track " + std::to_string(track) + " is stored as "
                      + std::to_string(StoredTrack(track)) + " (a tag holds 0 to "
                      + std::to_string(kTrackMax) + ")");
     }
+}
+
+}  // namespace
+
+// A message so dropped makes the edit end with status 1: RunEdit checks standard error last.
+void KeepWritingWhenOutputFails()
+{
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bool walkComplete,
+                 std::size_t walkSkipped)
+{
+    const auto start = std::chrono::steady_clock::now();
+    TagEdit edit;
+    const bool valuesGood = BuildEdit(options, edit);
+    EditTotals totals;
+    totals.files = files.size() + walkSkipped;
+    totals.skipped = walkSkipped;
+    const std::vector<const FoundFile*> unique = EachFileOnce(files, totals);
+    std::vector<PlannedWrite> plans;
+    const std::size_t refused = CheckEveryFile(unique, edit, options, totals, plans);
+    if (!valuesGood || refused > 0 || !walkComplete) {
+        PrintRefusal("nothing was written");
+        return valuesGood ? ExitCode::Failure : ExitCode::Usage;
+    }
+    WarnAboutTheTrack(edit);
     if (options.dryRun)
         return CheckOutput() && std::cerr.flush() ? ExitCode::Success : ExitCode::Failure;
 
@@ -395,19 +429,7 @@ ExitCode RunEdit(const Options& options, const std::vector<FoundFile>& files, bo
     std::atomic<bool> logFailed{false};
     const WriteSetup setup{edit, options.undoLog.empty() ? nullptr : &log, options.keepTime,
                            logFailed, options.page};
-
-    // The writes, on the workers too; each file is written once, what they say comes in
-    // the files' order.
-    OrderedRun<WriteResult, NativeFileSystem>(plans.size(), options.workers)
-        .Run(
-            [&](std::size_t i, NativeFileSystem& fileSystem) {
-                return WriteFile(unique[plans[i].file]->path, plans[i], setup, fileSystem);
-            },
-            [&](std::size_t, const WriteResult& result) {
-                std::cerr << result.messages;
-                ++(result.written ? totals.written : totals.failed);
-            },
-            [] {});
+    WriteEveryFile(unique, plans, setup, options.workers, totals);
 
     if (IsTerminal(stderr) && totals.files > 1) {
         const double seconds =
