@@ -119,14 +119,20 @@ HWND DialogItem(HWND window, int id)
 
 std::string ControlText(HWND window, int id)
 {
-    // The bytes of the active code page, as the "A" functions give them.
+    // UTF-8 of the control's UTF-16 text, in both text forms alike.
     HWND item = native::Item(window, id);
     return item != nullptr ? native::Text(item) : std::string();
 }
 
 void SetControlText(HWND window, int id, const std::string& text)
 {
-    if (HWND item = native::Item(window, id))
+    HWND item = native::Item(window, id);
+    if (item == nullptr)
+        return;
+    CDialogWindow* dialog = CDialogWindow::Of(window);
+    if (dialog != nullptr)
+        dialog->SetByProgram(item, text);
+    else
         native::SetText(item, text);
 }
 
@@ -140,6 +146,12 @@ void FocusAndSelect(HWND control)
     native::Focus(control);
     if (native::IsEdit(control))
         native::SelectAll(control);
+}
+
+void SetEditFilter(HWND edit, const CEditFilter* filter)
+{
+    if (CDialogWindow* dialog = CDialogWindow::Of(native::Parent(edit)))
+        dialog->SetEditFilter(edit, filter);
 }
 
 int ComboAddString(HWND combo, const std::string& text)
@@ -231,14 +243,11 @@ void AcceptFiles(HWND window, bool accept)
 
 std::vector<std::string> DroppedFiles(HDROP drop)
 {
+    // DragQueryFileW: the names whole, whatever the shell put in the drop.
     std::vector<std::string> files;
-    const unsigned count = native::QueryDropFile(drop, kDropFileCount, nullptr, 0);
-    for (unsigned i = 0; i < count; ++i) {
-        std::string name(native::QueryDropFile(drop, i, nullptr, 0) + 1, '\0');
-        name.resize(
-            native::QueryDropFile(drop, i, name.data(), static_cast<unsigned>(name.size())));
-        files.push_back(name);
-    }
+    const unsigned count = native::DropFileCount(drop);
+    for (unsigned i = 0; i < count; ++i)
+        files.push_back(native::DropFile(drop, i));
     return files;
 }
 

@@ -12,9 +12,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +66,24 @@ bool RefusesWriting(const std::string& path, std::string& why)
     return false;
 }
 
+// One key press per character, each a change of its own, at the caret. Qt Test names
+// keys for ASCII only; other characters come as the text of a key without a name, a
+// character past U+FFFF as the one text its two surrogates make.
+void TypeKeys(QLineEdit* edit, const std::string& text)
+{
+    for (const char32_t c : QString::fromStdString(text).toUcs4()) {
+        if (c < 0x80) {
+            QTest::keyClick(edit, static_cast<char>(c));
+            continue;
+        }
+        const QString typed = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
 Qt::Key QtKeyOf(Key key)
 {
     switch (key) {
@@ -70,6 +91,8 @@ Qt::Key QtKeyOf(Key key)
         return Qt::Key_Backspace;
     case Key::Delete:
         return Qt::Key_Delete;
+    case Key::End:
+        return Qt::Key_End;
     case Key::Escape:
         return Qt::Key_Escape;
     case Key::Return:
@@ -255,23 +278,42 @@ void MainDialog::Retype(int id, const std::string& text)
     if (text.empty())
         QTest::keyClick(edit, Qt::Key_Delete);
     else
-        TypeInto(id, text);
+        TypeKeys(edit, text);
 }
 
 void MainDialog::TypeInto(int id, const std::string& text)
 {
-    // One key press per character, each a change of its own. Qt Test names keys for
-    // ASCII only; other characters come as the text of a key without a name.
-    for (const QChar c : QString::fromStdString(text)) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(Edit(id), c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(Edit(id), &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(Edit(id), &release);
-    }
+    // The caret goes to the end first, as after a click behind the text.
+    Edit(id)->end(false);
+    TypeKeys(Edit(id), text);
+}
+
+void MainDialog::Paste(int id, const std::string& text)
+{
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    QTest::keyClick(Edit(id), Qt::Key_V, Qt::ControlModifier);
+}
+
+void MainDialog::Drop(const std::vector<std::string>& paths)
+{
+    // As a file manager offers files: text/uri-list, each name's bytes percent-encoded,
+    // so that a name that is no UTF-8 comes as it is.
+    auto* data = new QMimeData;
+    QByteArray list;
+    for (const std::string& path : paths)
+        list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+    data->setData(QStringLiteral("text/uri-list"), list);
+    QWidget* window = AfxGetWidget(Window());
+    const QPoint at(3, 3);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    delete data;
+    // The files arrive once the drag has ended.
+    QCoreApplication::sendPostedEvents();
 }
 
 void MainDialog::Press(int id, Key key)
