@@ -136,6 +136,17 @@ void EndModalDialog(HWND window, int result);
 // Visible top-level windows of the process (titles): what a test must not leave behind.
 std::vector<std::string> VisibleTopLevelWindows();
 
+// The text of control `id` of a dialog window found on screen, in UTF-8; a multi-line
+// edit's lines ended by CR LF.
+std::string ControlTextOf(HWND window, int id);
+
+// Starts this test program again as a second process that runs only the tests `filter`
+// names, with `arguments` after its own (UTF-8, a file's name as the system names it) and
+// the NAME=value entries of `environment` added to its environment; waits for it, and
+// gives its exit status, or -1 when it did not run or end.
+int RunThisTestProgram(const std::string& filter, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment);
+
 // The main dialog, running modeless, with its controls; its tag's text in Windows-1252
 // unless another page is asked for, whatever the system or the locale of the run.
 class MainDialog {

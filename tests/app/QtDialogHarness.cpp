@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include "Processes.h"
+#include "Programs.h"
 #include "Resource.h"
 
 namespace apptest {
@@ -232,6 +233,29 @@ QComboBox* MainDialog::Genre() const
 QPushButton* MainDialog::Button(int id) const
 {
     return qobject_cast<QPushButton*>(AfxGetWidget(dlg.GetDlgItem(id)));
+}
+
+std::string ControlTextOf(HWND window, int id)
+{
+    QWidget* control = AfxFindControl(AfxGetWidget(window), id);
+    if (const auto* line = qobject_cast<const QLineEdit*>(control))
+        return line->text().toStdString();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(control)) {
+        QString lines = text->toPlainText();
+        lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        return lines.toStdString();
+    }
+    return std::string();
+}
+
+int RunThisTestProgram(const std::string& filter, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment)
+{
+    fixtures::ProgramRun run;
+    run.argv = {QCoreApplication::applicationFilePath().toStdString(), "--gtest_filter=" + filter};
+    run.argv.insert(run.argv.end(), arguments.begin(), arguments.end());
+    run.environment = environment;
+    return fixtures::RunProgram(run).status;
 }
 
 std::string MainDialog::InfoText() const

@@ -728,6 +728,34 @@ TEST(TagToolDlgModalTest, AnAnswerThatLeavesTheDialogOpenFailsTheTestInsteadOfHa
 #ifdef _WIN32
 namespace {
 
+// The system's own file dialog (no prompts replaced) gives back the name chosen in it
+// whole: in another script than the ANSI code page holds, and past MAX_PATH.
+TEST(SystemFileDialogTest, GivesBackTheNameChosenWhole)
+{
+    fixtures::TempDir dir;
+    const std::string deep = dir.MakeFolder(std::string(90, 'a') + "/" + std::string(90, 'b'));
+    const std::vector<std::string> paths = {
+        dir.Write("\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0 "
+                  "\xE6\x97\xA5.mp3",
+                  AudioFile(3)),
+        dir.Write(deep.substr(dir.Path().size() + 1) + "/\xF0\x9F\x8E\xB5 long.mp3", AudioFile(3)),
+    };
+    for (std::string path : paths) {
+        for (char& c : path)
+            c = c == '/' ? '\\' : c;
+        SCOPED_TRACE(path);
+        win32test::FileDialogAnswer answer(path);
+        FileDialogRequest request;
+        request.defaultExt = "mp3";
+        request.flags = OFN_HIDEREADONLY;
+        request.filter = "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||";
+        std::string chosen;
+        EXPECT_TRUE(AfxSystemPrompts().ChooseFile(nullptr, request, chosen));
+        EXPECT_TRUE(answer.answered);
+        EXPECT_EQ(chosen, path);
+    }
+}
+
 TEST(DroppedFilesTest, DragQueryFileGivesTheCountTheLengthsAndTheNamesAsBytes)
 {
     // The shell's wide names, as UTF-8: "café", then "Кириллица".

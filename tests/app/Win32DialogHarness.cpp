@@ -118,6 +118,34 @@ std::vector<std::string> VisibleTopLevelWindows()
     return win32test::VisibleTopLevelWindows();
 }
 
+std::string ControlTextOf(HWND window, int id)
+{
+    return win32test::Text(win32test::Item(window, id));
+}
+
+int RunThisTestProgram(const std::string& filter, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment)
+{
+    // Each argument quoted as the C runtime and CommandLineToArgvW split a command line.
+    std::string commandLine = "--gtest_filter=" + filter;
+    for (const std::string& argument : arguments) {
+        std::string quoted = "\"";
+        std::size_t backslashes = 0;
+        for (const char c : argument) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            quoted += c;
+        }
+        quoted.append(backslashes * 2, '\\');
+        commandLine += " " + quoted + "\"";
+    }
+    return win32test::RunThisProgram(commandLine, environment);
+}
+
 std::string MainDialog::InfoText() const
 {
     return Text(IDC_INFO);

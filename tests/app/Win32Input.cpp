@@ -606,6 +606,11 @@ bool SaveWindowPicture(Hwnd window, const std::string& path)
 int RunThisProgram(const std::string& arguments, const std::string& variable,
                    const std::string& value)
 {
+    return RunThisProgram(arguments, {variable + "=" + value});
+}
+
+int RunThisProgram(const std::string& arguments, const std::vector<std::string>& environment)
+{
     wchar_t path[MAX_PATH] = {};
     if (GetModuleFileNameW(nullptr, path, MAX_PATH) == 0)
         return -1;
@@ -613,13 +618,22 @@ int RunThisProgram(const std::string& arguments, const std::string& variable,
     if (!utf16::FromUtf8(arguments, wideArguments))
         return -1;  // not the test's own text: started with other arguments, it would run every test
     std::wstring commandLine = std::wstring(L"\"") + path + L"\" " + wideArguments;
-    SetEnvironmentVariableW(Wide(variable).c_str(), Wide(value).c_str());
+    // The child inherits the environment as it is at its start.
+    std::vector<std::wstring> names;
+    for (const std::string& entry : environment) {
+        const std::size_t equals = entry.find('=');
+        names.push_back(Wide(entry.substr(0, equals)));
+        SetEnvironmentVariableW(
+            names.back().c_str(),
+            Wide(equals == std::string::npos ? "" : entry.substr(equals + 1)).c_str());
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(path, commandLine.data(), nullptr, nullptr, FALSE, 0,
                                         nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableW(Wide(variable).c_str(), nullptr);
+    for (const std::wstring& name : names)
+        SetEnvironmentVariableW(name.c_str(), nullptr);
     if (!started)
         return -1;
     DWORD status = 0;
@@ -663,6 +677,38 @@ void DropOn(Hwnd window, const std::vector<std::string>& files)
     // As the shell delivers it: posted, once the drag has ended; the window releases it.
     PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
     Pump();
+}
+
+FileDialogAnswer::FileDialogAnswer(const std::string& path)
+    : m_path(path),
+      m_timer(&FileDialogAnswer::Tick, this, 20)
+{
+}
+
+void FileDialogAnswer::Tick(void* context)
+{
+    auto* answer = static_cast<FileDialogAnswer*>(context);
+    if (answer->answered)
+        return;
+    for (HWND window : TopLevelWindows()) {
+        // The file dialog is a dialog of the system's class, not one of the layer's.
+        if (!IsWindowVisible(window) || ClassOf(window) != "#32770"
+            || GetPropA(window, kAfxModalProperty) != nullptr)
+            continue;
+        if (++answer->m_ticks > 250) {
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            answer->answered = true;
+            return;
+        }
+        // The name box: a combo box (cmb13) in the Explorer style, an edit (edt1) before.
+        const std::wstring name = Wide(answer->m_path);
+        if (!SetDlgItemTextW(window, 0x47C, name.c_str())
+            && !SetDlgItemTextW(window, 0x480, name.c_str()))
+            return;
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+        answer->answered = true;
+        return;
+    }
 }
 
 struct TimerAccess {

@@ -116,6 +116,8 @@ bool SaveWindowPicture(Hwnd window, const std::string& path);
 // it, a minute at the most, and gives its exit status, or -1 when it did not start or end.
 int RunThisProgram(const std::string& arguments, const std::string& variable,
                    const std::string& value);
+// The same with the NAME=value entries of `environment` set in its environment.
+int RunThisProgram(const std::string& arguments, const std::vector<std::string>& environment);
 
 // The files of a drop, as the shell hands them to a window (an HDROP of the wide form);
 // release it with DragFinish.
@@ -136,6 +138,21 @@ private:
     void (*m_tick)(void*);
     void* m_context;
     friend struct TimerAccess;
+};
+
+// Answers the system's own file dialog (GetOpenFileNameW), once it shows, with `path`
+// typed into its name box and Open pressed; cancels it instead when it cannot.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(const std::string& path);
+
+    bool answered = false;
+
+private:
+    static void Tick(void* context);
+    std::string m_path;
+    int m_ticks = 0;
+    Timer m_timer;
 };
 
 }  // namespace win32test
