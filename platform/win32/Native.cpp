@@ -452,6 +452,20 @@ int IconHeight()
     return ::GetSystemMetrics(SM_CYICON);
 }
 
+int SmallIconWidth()
+{
+    return ::GetSystemMetrics(SM_CXSMICON);
+}
+
+int SystemDpi()
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr)
+        ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
 int ComboAdd(Hwnd combo, const std::string& text)
 {
     const std::wstring wide = Wide(text);

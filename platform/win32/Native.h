@@ -130,8 +130,12 @@ Paint BeginPainting(Hwnd window);
 void EndPainting(Paint& paint);
 bool DrawIconAt(HDC__* dc, int x, int y, HICON__* icon);
 void FillWithDialogColour(HDC__* dc, int left, int top, int right, int bottom);
+// The sizes of the big and the small icon at the system's DPI (SM_CXICON, SM_CXSMICON).
 int IconWidth();
 int IconHeight();
+int SmallIconWidth();
+// The screen's dots per inch, as the system scales dialogs by (96 at 100 %).
+int SystemDpi();
 
 int ComboAdd(Hwnd combo, const std::string& text);
 int ComboSetSelection(Hwnd combo, int index);

@@ -73,7 +73,7 @@ bool DefaultProcessing(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
 
 LRESULT DragIconAnswer(const IconResource* icon)
 {
-    return reinterpret_cast<LRESULT>(native::LoadIconImage(icon->id, kBigIconSize));
+    return reinterpret_cast<LRESULT>(native::LoadIconImage(icon->id, native::IconWidth()));
 }
 
 bool IsVisible(HWND window)
@@ -176,11 +176,13 @@ int ComboCount(HWND combo)
 
 void SetWindowIcons(HWND window, const IconResource* big, const IconResource* small)
 {
-    // WM_SETICON, each size from the icon group that the program's resources hold.
+    // WM_SETICON, each at the size the system shows it at (32 and 16 pixels at 96 DPI,
+    // more at a higher DPI), from the icon group that the program's resources hold.
     if (big != nullptr)
-        native::SetWindowIcon(window, true, native::LoadIconImage(big->id, kBigIconSize));
+        native::SetWindowIcon(window, true, native::LoadIconImage(big->id, native::IconWidth()));
     if (small != nullptr)
-        native::SetWindowIcon(window, false, native::LoadIconImage(small->id, kSmallIconSize));
+        native::SetWindowIcon(window, false,
+                              native::LoadIconImage(small->id, native::SmallIconWidth()));
 }
 
 void BigIconSize(int& width, int& height)
@@ -226,7 +228,7 @@ bool DrawIcon(Painting* painting, int x, int y, const IconResource* icon)
     if (painting->paint.dc == nullptr)
         return false;
     return native::DrawIconAt(painting->paint.dc, x, y,
-                              native::LoadIconImage(icon->id, kBigIconSize));
+                              native::LoadIconImage(icon->id, native::IconWidth()));
 }
 
 void FillBackground(Painting* painting, const PixelRect& rect)
