@@ -24,7 +24,7 @@ constexpr ControlTemplate kMainControls[] = {
     // The line above explains the path box rather than naming it, and "..." is no word.
     {IDC_FILE_PATH, ControlKind::Edit, "", kEdit, 7, 17, 201, 12, TextForm::FileName, 0,
      "File path"},
-    {IDC_BROWSE, ControlKind::Button, "...", kButton, 210, 17, 14, 12, TextForm::Ansi, 0,
+    {IDC_BROWSE, ControlKind::Button, "...", kButton, 210, 17, 14, 12, TextForm::Text, 0,
      "Browse"},
     {-1, ControlKind::Static, "&Title:", kStatic, 7, 36, 16, 8},
     {IDC_TITLE, ControlKind::Edit, "", kEdit, 31, 34, 83, 12},
@@ -33,12 +33,12 @@ constexpr ControlTemplate kMainControls[] = {
     {-1, ControlKind::Static, "A&lbum:", kStatic, 7, 64, 22, 8},
     {IDC_ALBUM, ControlKind::Edit, "", kEdit, 31, 62, 59, 12},
     // The track number has no label of its own: it sits beside the album.
-    {IDC_TRACK, ControlKind::Edit, "", kEdit, 91, 62, 23, 12, TextForm::Ansi, 0, "Track"},
+    {IDC_TRACK, ControlKind::Edit, "", kEdit, 91, 62, 23, 12, TextForm::Text, 0, "Track"},
     {-1, ControlKind::Static, "&Year:", kStatic, 7, 79, 18, 8},
     {IDC_YEAR, ControlKind::Edit, "", kEdit, 31, 76, 25, 13},
     // The genre list sits beside the year, whose label names the year only.
     {IDC_GENRE, ControlKind::ComboBox, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 57, 76,
-     57, 67, TextForm::Ansi, 0, "Genre"},
+     57, 67, TextForm::Text, 0, "Genre"},
     {-1, ControlKind::Static, "Co&mment:", kStatic, 7, 93, 32, 8},
     {IDC_COMMENT, ControlKind::Edit, "", kEdit, 41, 91, 73, 12},
     {IDC_REMOVE_TAG, ControlKind::Button, "Remove (Permanent)", kButton, 7, 107, 72, 14},
@@ -65,7 +65,7 @@ constexpr DialogTemplate kMainDialog = {
 
 // clang-format off
 constexpr ControlTemplate kAboutControls[] = {
-    {-1, ControlKind::Icon, nullptr, 0, 11, 17, 20, 20, TextForm::Ansi, IDR_MAINFRAME},
+    {-1, ControlKind::Icon, nullptr, 0, 11, 17, 20, 20, TextForm::Text, IDR_MAINFRAME},
     {-1, ControlKind::Static, "Quorvane Version " QUORVANE_VERSION_SHORT, SS_NOPREFIX | kStatic,
      40, 10, 119, 8},
     {-1, ControlKind::Static, "By the Quorvane developers", kStatic, 40, 25, 119, 8},

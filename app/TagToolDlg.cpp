@@ -3,10 +3,12 @@
 #include <iterator>
 
 #include "AboutDlg.h"
+#include "DefaultCodePage.h"
 #include "Genres.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
 #include "Resource.h"
+#include "TagText.h"
 #include "WinApp.h"
 
 namespace {
@@ -18,17 +20,31 @@ constexpr const char* kSaveQuestionStart = "Save the changes to the tag of ";
 constexpr const char* kSaveQuestionEnd = "?";
 constexpr const char* kFileFilter = "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||";
 
-// The dialog's member for each text field of the tag.
+// The dialog's member and edit for each text field of the tag, in the field table's
+// order.
 struct TextFieldMember {
     TagField field;
     std::string CTagToolDlg::*member;
+    int id;
 };
 constexpr TextFieldMember kTextFieldMembers[] = {
-    {TagField::Title, &CTagToolDlg::m_strTitle},     {TagField::Artist, &CTagToolDlg::m_strArtist},
-    {TagField::Album, &CTagToolDlg::m_strAlbum},     {TagField::Year, &CTagToolDlg::m_strYear},
-    {TagField::Comment, &CTagToolDlg::m_strComment},
+    {TagField::Title, &CTagToolDlg::m_strTitle, IDC_TITLE},
+    {TagField::Artist, &CTagToolDlg::m_strArtist, IDC_ARTIST},
+    {TagField::Album, &CTagToolDlg::m_strAlbum, IDC_ALBUM},
+    {TagField::Year, &CTagToolDlg::m_strYear, IDC_YEAR},
+    {TagField::Comment, &CTagToolDlg::m_strComment, IDC_COMMENT},
 };
 static_assert(std::size(kTextFieldMembers) == kTextFieldCount);
+
+constexpr bool RowsFollowTheFieldTable()
+{
+    for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+        if (kTextFieldMembers[i].field != kTextFields[i])
+            return false;
+    }
+    return true;
+}
+static_assert(RowsFollowTheFieldTable(), "a row's place is its field's index");
 
 // The genre as the list shows it: its own item, else (none, or a byte past the list's
 // end) the empty item, which saves as none.
@@ -53,7 +69,8 @@ CTagToolDlg::CTagToolDlg(CWnd* pParent)
     : CDialog(IDD_MAIN_DIALOG, pParent),
       m_nTrack(0),
       m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME)
-                                     : AfxGetResources().FindIcon(IDR_MAINFRAME))
+                                     : AfxGetResources().FindIcon(IDR_MAINFRAME)),
+      m_page(codepage::DefaultPageChoice().page)
 {
 }
 
@@ -79,17 +96,78 @@ void CTagToolDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_GENRE, m_cbGenre);
     DDX_Text(pDX, IDC_FILE_PATH, m_strFilePath);
     DDX_Text(pDX, IDC_INFO, m_strInfo);
-    DDX_Text(pDX, IDC_TITLE, m_strTitle);
+    ExchangeTagText(pDX, IDC_TITLE, TagField::Title, m_strTitle);
     DDX_Text(pDX, IDC_TRACK, m_nTrack);
-    DDX_Text(pDX, IDC_ARTIST, m_strArtist);
-    DDX_Text(pDX, IDC_ALBUM, m_strAlbum);
-    DDX_Text(pDX, IDC_COMMENT, m_strComment);
-    DDX_Text(pDX, IDC_YEAR, m_strYear);
+    ExchangeTagText(pDX, IDC_ARTIST, TagField::Artist, m_strArtist);
+    ExchangeTagText(pDX, IDC_ALBUM, TagField::Album, m_strAlbum);
+    ExchangeTagText(pDX, IDC_COMMENT, TagField::Comment, m_strComment);
+    ExchangeTagText(pDX, IDC_YEAR, TagField::Year, m_strYear);
+}
+
+void CTagToolDlg::ExchangeTagText(CDataExchange* pDX, int id, TagField field, std::string& member)
+{
+    if (pDX->Failed())
+        return;
+    std::string& unheld = m_unheldText[IndexOf(field)];
+    if (!pDX->m_bSaveAndValidate) {
+        std::string text = codepage::ToUtf8(m_page, member);
+        DDX_Text(pDX, id, text);
+        unheld.clear();
+        return;
+    }
+    std::string text;
+    DDX_Text(pDX, id, text);
+    std::string bytes;
+    if (codepage::FromUtf8(m_page, text, bytes)) {
+        member = bytes;
+        unheld.clear();
+    } else {
+        unheld = text;
+    }
+}
+
+bool CTagToolDlg::HoldsUnheldText() const
+{
+    for (const std::string& text : m_unheldText) {
+        if (!text.empty())
+            return true;
+    }
+    return false;
+}
+
+void CTagToolDlg::InstallEditFilters()
+{
+    m_editFilters.clear();
+    // The comment's width follows the track box as the user types.
+    const auto trackShown = [this] { return TrackShown(GetDlgItemText(IDC_TRACK)); };
+    for (const TextFieldMember& text : kTextFieldMembers) {
+        m_editFilters.push_back(std::make_unique<CTagTextFilter>(m_page, text.field, trackShown));
+        SetEditFilter(text.id, m_editFilters.back().get());
+    }
+    m_editFilters.push_back(std::make_unique<CTrackFilter>());
+    SetEditFilter(IDC_TRACK, m_editFilters.back().get());
+}
+
+bool CTagToolDlg::TagFitsOrSayWhy()
+{
+    for (const TextFieldMember& text : kTextFieldMembers) {
+        const std::string& unheld = m_unheldText[IndexOf(text.field)];
+        const std::string shown =
+            unheld.empty() ? codepage::ToUtf8(m_page, this->*text.member) : unheld;
+        const TextFit fit = FitOf(m_page, text.field, m_nTrack, shown);
+        if (fit.verdict == TextFit::Verdict::Fits)
+            continue;
+        AfxMessageBox(NotSavedMessage(m_page, text.field, shown, fit), MB_OK | MB_ICONEXCLAMATION);
+        GotoDlgCtrl(text.id);
+        return false;
+    }
+    return true;
 }
 
 BOOL CTagToolDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    InstallEditFilters();
 
     AddAboutCommand();
     SetIcon(m_hIcon, TRUE);
@@ -179,6 +257,7 @@ void CTagToolDlg::ShowTag(const TagValues& values)
 {
     for (const TextFieldMember& text : kTextFieldMembers)
         this->*text.member = values.Text(text.field);
+    m_unheldText = {};
     m_nTrack = values.track;
     SelectGenre(values.genre);
 }
@@ -263,6 +342,10 @@ bool CTagToolDlg::SaveTag()
 {
     if (!UpdateData(TRUE))
         return false;
+    // Nothing is cut or changed on the way: a field the tag cannot hold is refused, and
+    // the fields keep what the user typed.
+    if (!TagFitsOrSayWhy())
+        return false;
 
     CMpegAudioFile file("");
     file.SetTagValues(EditedTag());
@@ -304,7 +387,7 @@ void CTagToolDlg::OnOK()
     // The exchange first, as for any dialog: a track box without a number keeps it open.
     if (!UpdateData(TRUE))
         return;
-    if (MayClose(EditedTag() != m_loadedTag))
+    if (MayClose(EditedTag() != m_loadedTag || HoldsUnheldText()))
         EndDialog(IDOK);
 }
 
@@ -313,7 +396,7 @@ void CTagToolDlg::OnCancel()
     // Esc and the close box ask for no correction: the controls are read quietly, and a
     // track box that holds no number counts as an edit.
     const bool read = ReadDataQuietly() != FALSE;
-    if (MayClose(!read || EditedTag() != m_loadedTag))
+    if (MayClose(!read || EditedTag() != m_loadedTag || HoldsUnheldText()))
         EndDialog(IDCANCEL);
 }
 

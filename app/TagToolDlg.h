@@ -5,8 +5,12 @@
 // and Remove write only a file that exists. Closing while the tag fields differ from
 // what the last analysis showed asks first whether to save them.
 
+#include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "CodePage.h"
 #include "Controls.h"
 #include "NativeFileSystem.h"
 #include "TagFields.h"
@@ -20,11 +24,19 @@ public:
     // a benchmark) brings another. `files` must outlive the dialog's use of it.
     void UseFileSystem(AudioFileSystem& files) { m_pFiles = &files; }
 
+    // The code page the tag's text is read and written in: the user's
+    // (codepage::DefaultPageChoice) unless the program is told another. Set before the
+    // dialog opens.
+    void UseCodePage(codepage::Page page) { m_page = page; }
+    codepage::Page CodePage() const { return m_page; }
+
     // A file to show as soon as the dialog opens (the one named on the command line):
     // OnInitDialog sets it as the path and analyses it, as Browse does. Empty: none.
     void SetFileToOpen(const std::string& path) { m_strFileToOpen = path; }
 
     CComboBox m_cbGenre;
+    // The path as the file system names it, the report, and the tag's text fields as
+    // bytes of the code page in use; the edits show them as text (TagText.h).
     std::string m_strFilePath;
     std::string m_strInfo;
     std::string m_strTitle;
@@ -60,6 +72,16 @@ protected:
     const MessageMap* GetMessageMap() const override;
 
 private:
+    // The text field `field` between edit `id` and `member`: the member holds the tag's
+    // bytes, the edit their text in the code page in use. Text the page cannot hold
+    // leaves the member as it was and is kept aside for Save to refuse.
+    void ExchangeTagText(CDataExchange* pDX, int id, TagField field, std::string& member);
+    // What the keyboard may put into the tag's edits, from the field table.
+    void InstallEditFilters();
+    // Whether every text field fits the tag; if not, says which does not and why, and
+    // puts the focus there.
+    bool TagFitsOrSayWhy();
+    bool HoldsUnheldText() const;
     void AddAboutCommand();
     void FillGenreList();
     void SelectGenre(int genre);
@@ -78,6 +100,11 @@ private:
     // question (No; Yes, once the save has succeeded).
     bool MayClose(bool edited);
 
+    codepage::Page m_page;
+    // The text of each field that the code page cannot hold, as its edit holds it, from
+    // the last exchange; "" for one that it holds.
+    std::array<std::string, kTextFieldCount> m_unheldText;
+    std::vector<std::unique_ptr<CEditFilter>> m_editFilters;
     NativeFileSystem m_nativeFiles;
     AudioFileSystem* m_pFiles = &m_nativeFiles;
     std::string m_strFileToOpen;

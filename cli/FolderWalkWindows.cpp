@@ -1,12 +1,21 @@
-// The folder walk on Windows, through std::filesystem. A folder the walk is already
-// inside is known by its identity (fs::equivalent), since a junction, or a Unix folder
-// link under Wine, shows itself as a plain folder.
+// The folder walk on Windows, on the wide ("W") functions of the Win32 API. Names go
+// between the program's UTF-8 and the system's UTF-16 through the core's Utf16.h and
+// Win32Path.h, the very conversion the file layer opens by, so every name the walk lists
+// is a name that opens, past MAX_PATH too. (std::filesystem of MinGW reads a std::string
+// a byte a character, refuses a name with a lone surrogate by throwing, and lists the
+// current folder in place of one whose path is past MAX_PATH: its opendir makes the path
+// absolute into a buffer of MAX_PATH.)
+//
+// A folder the walk is already inside is known by its identity, since a junction, or a
+// Unix folder link under Wine, shows itself as a plain folder; a symbolic link is a
+// reparse point of the symbolic-link kind.
 
 #include "FolderWalk.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <memory>
+#include <string>
+#include <vector>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -16,26 +25,176 @@
 #endif
 #include <windows.h>
 
-namespace fs = std::filesystem;
+#include "Utf16.h"
+#include "Win32Path.h"
 
 namespace {
 
-// Whether `inner` lies in the folder `outer` or below it, both made canonical.
-bool LiesWithin(const fs::path& inner, const fs::path& outer)
-{
-    std::error_code error;
-    const fs::path a = fs::canonical(inner, error);
-    if (error)
-        return false;
-    const fs::path b = fs::canonical(outer, error);
-    if (error)
-        return false;
-    auto ai = a.begin();
-    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
-        if (ai == a.end() || *ai != *bi)
-            return false;
+// Owns a handle of CreateFileW or FindFirstFileExW; closes it on every path.
+class OpenHandle {
+public:
+    OpenHandle(HANDLE handle, bool search)
+        : m_handle(handle),
+          m_search(search)
+    {
     }
-    return ai != a.end();
+    OpenHandle(const OpenHandle&) = delete;
+    OpenHandle& operator=(const OpenHandle&) = delete;
+    ~OpenHandle()
+    {
+        if (IsOpen())
+            m_search ? ::FindClose(m_handle) : ::CloseHandle(m_handle);
+    }
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+    bool m_search;
+};
+
+// The system's text of an error, in UTF-8 (FormatMessageW: in the user's language), as
+// one line without the full stop it ends with.
+std::string MessageOf(DWORD error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length > 0 ? utf16::ToUtf8(std::wstring_view(text, length))
+                                     : "error " + std::to_string(error);
+    ::LocalFree(text);
+    while (!message.empty()
+           && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message;
+}
+
+// The file or folder a name leads to, opened for no access at all (no share mode of
+// another program stands in the way), through links; only a name of the file system: a
+// device or a pipe can act on being opened.
+std::unique_ptr<OpenHandle> OpenTarget(const std::string& path, DWORD& error)
+{
+    std::wstring wide;
+    if (win32path::Prepare(path, wide) != win32path::Kind::File) {
+        error = ERROR_INVALID_NAME;
+        return nullptr;
+    }
+    auto opened = std::make_unique<OpenHandle>(
+        ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+        false);
+    if (opened->IsOpen())
+        return opened;
+    error = ::GetLastError();
+    return nullptr;
+}
+
+// What the name leads to: its attributes, size and identity, through links.
+struct Target {
+    DWORD attributes = 0;
+    std::uint64_t size = 0;
+    FileIdentity identity;
+};
+
+bool TargetOf(const std::string& path, Target& target, DWORD& error)
+{
+    const std::unique_ptr<OpenHandle> opened = OpenTarget(path, error);
+    if (opened == nullptr)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(opened->Get(), &info)) {
+        error = ::GetLastError();
+        return false;
+    }
+    target.attributes = info.dwFileAttributes;
+    target.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    target.identity.device = info.dwVolumeSerialNumber;
+    target.identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return true;
+}
+
+// The path the system gives the file a name leads to, links resolved, without the
+// "\\?\" prefix it comes with; "" where it cannot be found.
+std::wstring FinalPath(const std::string& path)
+{
+    DWORD error = 0;
+    const std::unique_ptr<OpenHandle> opened = OpenTarget(path, error);
+    if (opened == nullptr)
+        return std::wstring();
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(opened->Get(), final.data(),
+                                               static_cast<DWORD>(final.size()), 0);
+    if (length >= final.size()) {
+        final.assign(length + 1, L'\0');
+        length = ::GetFinalPathNameByHandleW(opened->Get(), final.data(),
+                                             static_cast<DWORD>(final.size()), 0);
+    }
+    if (length == 0 || length >= final.size())
+        return std::wstring();
+    final.resize(length);
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return L"\\\\" + final.substr(8);
+    if (final.rfind(L"\\\\?\\", 0) == 0)
+        return final.substr(4);
+    return final;
+}
+
+// Whether `inner` lies in the folder `outer` or below it, both with links resolved.
+bool LiesWithin(const std::string& inner, const std::string& outer)
+{
+    const std::wstring a = FinalPath(inner);
+    std::wstring b = FinalPath(outer);
+    if (a.empty() || b.empty())
+        return false;
+    if (b.back() != L'\\')
+        b += L'\\';
+    return a.size() > b.size() && a.compare(0, b.size(), b) == 0;
+}
+
+// One entry of a folder, as the listing gives it.
+struct Listed {
+    std::string name;  // the sort key
+    std::string path;  // in the folder as the user named it
+    DWORD attributes = 0;
+    bool link = false;  // a symbolic link (a junction is taken for the folder it is)
+    std::uint64_t size = 0;
+};
+
+// The entries of `folder`, without "." and ".."; false, with the system's error, when it
+// cannot be listed (whatever was listed before the error is kept).
+bool ListFolder(const std::string& folder, std::vector<Listed>& entries, DWORD& error)
+{
+    std::wstring wide;
+    if (win32path::Prepare(folder, wide) != win32path::Kind::File) {
+        error = ERROR_INVALID_NAME;
+        return false;
+    }
+    const std::wstring pattern = wide + (wide.back() == L'\\' ? L"*" : L"\\*");
+    WIN32_FIND_DATAW data;
+    OpenHandle search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, 0),
+                      true);
+    if (!search.IsOpen()) {
+        error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND;  // a folder with nothing in it at all
+    }
+    do {
+        const std::wstring_view own(data.cFileName);
+        if (own == L"." || own == L"..")
+            continue;
+        Listed entry;
+        entry.name = utf16::ToUtf8(own);
+        entry.path = JoinPath(folder, entry.name);
+        entry.attributes = data.dwFileAttributes;
+        entry.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+            && data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+        entry.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        entries.push_back(entry);
+    } while (::FindNextFileW(search.Get(), &data));
+    error = ::GetLastError();
+    return error == ERROR_NO_MORE_FILES;
 }
 
 class Walk {
@@ -49,85 +208,70 @@ public:
 
     bool Complete() const { return m_complete; }
 
-    void Folder(const fs::path& folder)
+    void Folder(const std::string& folder)
     {
-        if (IsAncestor(folder))
+        Target target;
+        DWORD error = 0;
+        if (!TargetOf(folder, target, error))
+            return Problem(folder, error);
+        if (IsAncestor(target.identity))
             return;
-        std::vector<Named> entries;
-        List(folder, entries);
-        m_ancestors.push_back(folder);
-        for (const Named& named : entries)
-            Entry(named.entry, named.name, folder);
+        std::vector<Listed> entries;
+        const bool listed = ListFolder(folder, entries, error);
+        std::sort(entries.begin(), entries.end(),
+                  [](const Listed& a, const Listed& b) { return a.name < b.name; });
+        if (!listed)
+            Problem(folder, error);
+        m_ancestors.push_back(target.identity);
+        for (const Listed& entry : entries)
+            Entry(entry, folder);
         m_ancestors.pop_back();
     }
 
 private:
-    bool IsAncestor(const fs::path& folder) const
+    bool IsAncestor(const FileIdentity& folder) const
     {
-        return std::any_of(m_ancestors.begin(), m_ancestors.end(), [&](const fs::path& above) {
-            std::error_code error;
-            return fs::equivalent(above, folder, error) && !error;
-        });
+        return std::find(m_ancestors.begin(), m_ancestors.end(), folder) != m_ancestors.end();
     }
 
-    struct Named {
-        std::string name;  // the entry's own name, the sort key
-        fs::directory_entry entry;
-    };
-
-    void List(const fs::path& folder, std::vector<Named>& entries)
+    void Entry(const Listed& entry, const std::string& folder)
     {
-        std::error_code error;
-        fs::directory_iterator it(folder, error);
-        for (; !error && it != fs::directory_iterator(); it.increment(error))
-            entries.push_back({it->path().filename().string(), *it});
-        std::sort(entries.begin(), entries.end(),
-                  [](const Named& a, const Named& b) { return a.name < b.name; });
-        if (error)
-            Problem(folder, error);
-    }
-
-    void Entry(const fs::directory_entry& entry, const std::string& name, const fs::path& folder)
-    {
-        std::error_code error;
-        const bool link = entry.is_symlink(error);
-        if (!error && !link && entry.is_directory(error))
-            return Folder(entry.path());
-        if (error)
-            return Problem(entry.path(), error);
-        if (!m_options.allFiles && !IsMpegAudioName(name))
+        const bool directory = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!entry.link && directory)
+            return Folder(entry.path);
+        if (!m_options.allFiles && !IsMpegAudioName(entry.name))
             return;
-        const bool regular = entry.is_regular_file(error);
-        if (error)
-            return Problem(entry.path(), error);
-        if (!regular)
+        // A link counts as what it leads to.
+        Target target;
+        target.attributes = entry.attributes;
+        target.size = entry.size;
+        DWORD error = 0;
+        if (entry.link && !TargetOf(entry.path, target, error))
+            return Problem(entry.path, error);
+        if ((target.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
             return;
-        if (link && m_options.forWriting && !LiesWithin(entry.path(), folder)) {
+        if (entry.link && m_options.forWriting && !LiesWithin(entry.path, folder)) {
             if (m_listener.skipped)
-                m_listener.skipped(entry.path().string(),
-                                   "a link to a file outside the folder it is in");
+                m_listener.skipped(entry.path, "a link to a file outside the folder it is in");
             return;
         }
-        std::uintmax_t size = 0;
-        if (m_options.sizes)
-            size = entry.file_size(error);
-        FoundFile file{entry.path().string(), error ? 0 : static_cast<std::uint64_t>(size), false};
+        FoundFile file{entry.path, m_options.sizes ? target.size : 0, false};
         if (m_options.forWriting)
             file.identified = IdentityOf(file.path, file.identity);
         m_found.push_back(file);
     }
 
-    void Problem(const fs::path& path, const std::error_code& error)
+    void Problem(const std::string& path, DWORD error)
     {
         m_complete = false;
         if (m_listener.problem)
-            m_listener.problem(path.string(), error.message());
+            m_listener.problem(path, MessageOf(error));
     }
 
     const WalkOptions& m_options;
     std::vector<FoundFile>& m_found;
     const WalkListener& m_listener;
-    std::vector<fs::path> m_ancestors;  // the folders from the argument down to this one
+    std::vector<FileIdentity> m_ancestors;  // the folders from the argument down to this one
     bool m_complete = true;
 };
 
@@ -135,42 +279,36 @@ private:
 
 bool IsFolder(const std::string& argument)
 {
-    std::error_code error;
-    return fs::is_directory(fs::status(argument, error));
+    std::wstring wide;
+    if (win32path::Prepare(argument, wide) != win32path::Kind::File)
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::uint64_t SizeOf(const std::string& path)
 {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    return error ? 0 : static_cast<std::uint64_t>(size);
+    Target target;
+    DWORD error = 0;
+    return TargetOf(path, target, error) ? target.size : 0;
 }
 
 bool IdentityOf(const std::string& path, FileIdentity& identity)
 {
     // Only a plain file by its name: opening a device or a pipe can act on it.
-    char full[MAX_PATH];
-    const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full || std::string(full, length).rfind("\\\\.\\", 0) == 0)
+    std::wstring wide;
+    if (win32path::Prepare(path, wide) != win32path::Kind::File)
         return false;
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES
         || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
         return false;
-    // Opened for no access at all, so no share mode of another program stands in the way.
-    const HANDLE file =
-        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    Target target;
+    DWORD error = 0;
+    if (!TargetOf(path, target, error))
         return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = ::GetFileInformationByHandle(file, &info) != FALSE;
-    ::CloseHandle(file);
-    if (known) {
-        identity.device = info.dwVolumeSerialNumber;
-        identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    }
-    return known;
+    identity = target.identity;
+    return true;
 }
 
 bool WalkFolder(const std::string& folder, const WalkOptions& options,

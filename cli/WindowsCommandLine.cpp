@@ -14,33 +14,14 @@
 #endif
 #include <windows.h>
 
-#include "Utf8.h"
+#include "Utf16.h"
 
 namespace {
 
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 constexpr char32_t kFirstSurrogate = 0xD800;
 constexpr char32_t kFirstLowSurrogate = 0xDC00;
-constexpr char32_t kLastSurrogate = 0xDFFF;
 constexpr char32_t kFirstSupplementary = 0x10000;
-
-// UTF-16 to UTF-8; a surrogate without its partner becomes its own three bytes.
-std::string Utf8FromUtf16(std::wstring_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char16_t>(text[i]);
-        const bool pairs = c >= kFirstSurrogate && c < kFirstLowSurrogate && i + 1 < text.size()
-            && static_cast<char16_t>(text[i + 1]) >= kFirstLowSurrogate
-            && static_cast<char16_t>(text[i + 1]) <= kLastSurrogate;
-        if (pairs) {
-            const char32_t low = static_cast<char16_t>(text[++i]);
-            c = kFirstSupplementary + ((c - kFirstSurrogate) << 10) + (low - kFirstLowSurrogate);
-        }
-        utf8::Append(c, out);
-    }
-    return out;
-}
 
 // Decodes the UTF-8 sequence at `i` (a surrogate in its three-byte form too) and
 // advances `i` past it; false, `i` unchanged, when no well-formed sequence starts there.
@@ -85,19 +66,6 @@ void AppendUtf16(char32_t c, std::wstring& out)
         out += static_cast<wchar_t>(kFirstSurrogate + ((c - kFirstSupplementary) >> 10));
         out += static_cast<wchar_t>(kFirstLowSurrogate + ((c - kFirstSupplementary) & 0x3FF));
     }
-}
-
-// The way back of Utf8FromUtf16; false when `utf8` holds a byte that is not UTF-8.
-bool Utf16FromUtf8(std::string_view utf8, std::wstring& out)
-{
-    out.clear();
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        if (!NextCodePoint(utf8, i, c))
-            return false;
-        AppendUtf16(c, out);
-    }
-    return true;
 }
 
 // The ANSI code page's bytes for `wide`, exactly: false when the code page would need
@@ -253,7 +221,7 @@ int RunWithUtf8Arguments(int argc, wchar_t** wideArgv, int (*run)(int argc, char
 {
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.push_back(Utf8FromUtf16(wideArgv[i]));
+        arguments.push_back(utf16::ToUtf8(std::wstring_view(wideArgv[i])));
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -264,18 +232,14 @@ int RunWithUtf8Arguments(int argc, wchar_t** wideArgv, int (*run)(int argc, char
     return run(argc, argv.data());
 }
 
-std::vector<std::string> ConvertPathsToAnsiCodePage(std::vector<std::string>& paths)
+bool ConvertToAnsiCodePage(std::string& path)
 {
-    std::vector<std::string> refused;
-    for (std::string& path : paths) {
-        std::wstring wide;
-        std::string bytes;
-        if (Utf16FromUtf8(path, wide) && AnsiCodePageFromUtf16(wide, bytes))
-            path = bytes;
-        else
-            refused.push_back(path);
-    }
-    return refused;
+    std::wstring wide;
+    std::string bytes;
+    if (!utf16::FromUtf8(path, wide) || !AnsiCodePageFromUtf16(wide, bytes))
+        return false;
+    path = bytes;
+    return true;
 }
 
 std::string AnsiCodePageRefusal(const std::string& path)

@@ -6,16 +6,14 @@
 // the ANSI code page with "best fit" stand-ins for what the code page lacks (Ā becomes
 // A, 日本 becomes ??), so a tag would get other text than typed and a command could
 // open a file of another name. The program starts at wmain() instead and hands the
-// parser UTF-8, as on Linux; tag text then goes through the core's Windows-1252 table,
-// and paths are turned into the ANSI code page here, exactly or not at all.
+// parser UTF-8, as on Linux; tag text then goes through the core's code-page tables, and
+// paths stay UTF-8, which the file layer and the folder walk open by their UTF-16 names.
 //
-// Standard output and error: into a pipe or a file the program's bytes go as they are.
-// A console shows UTF-16, so what goes there is converted (WriteConsoleW). The bytes
-// mix two encodings (tag text, JSON and messages are UTF-8; paths and the report are
-// code-page bytes, as the file layer and the dialog use them): every UTF-8 sequence is
-// shown as its character, every other byte as the ANSI code page's. Code-page text that
-// happens to form UTF-8 (Ã© for é) would be shown as that character; only the console
-// sees this, never a pipe or a file.
+// Standard output and error carry UTF-8 alone (tag text, JSON, messages, and the paths
+// in the report): into a pipe or a file the bytes go as they are. A console shows
+// UTF-16, so what goes there is converted (WriteConsoleW): every UTF-8 sequence is shown
+// as its character (a lone surrogate of a name as itself), and a byte that is none,
+// which no text of the program holds, as the ANSI code page's character.
 
 #include <string>
 #include <vector>
@@ -26,10 +24,10 @@
 // shown right on a console while it runs. Returns what `run` returns.
 int RunWithUtf8Arguments(int argc, wchar_t** wideArgv, int (*run)(int argc, char** argv));
 
-// Turns each UTF-8 path into the ANSI code page's bytes, which the file layer opens
-// (CreateFileA). Returns the paths, as given, that the code page cannot hold exactly;
-// those are left as they were.
-std::vector<std::string> ConvertPathsToAnsiCodePage(std::vector<std::string>& paths);
+// Turns a UTF-8 name into the ANSI code page's bytes, for what opens files by such names
+// still: the undo log (UndoLog.cpp opens it with CreateFileA and std::ifstream). False,
+// leaving `path` as given, where the code page cannot hold it exactly.
+bool ConvertToAnsiCodePage(std::string& path);
 
-// The refusal for such a path.
+// The refusal for such a name.
 std::string AnsiCodePageRefusal(const std::string& path);

@@ -53,7 +53,15 @@ constexpr const char* kFooter =
     "On a terminal, control characters in names and tags are shown escaped "
     "(\\n, \\t, \\r, \\xHH); into a pipe or a file they stay as they are. In "
     "--json, a path that is not valid UTF-8 shows U+FFFD in \"path\" and comes "
-    "whole, as hexadecimal bytes, in \"path_bytes\".\n\n"
+    "whole, as hexadecimal bytes, in \"path_bytes\"."
+#ifdef _WIN32
+    " On Windows all output is UTF-8 into a pipe or a file, and text on a "
+    "console; file names are opened by their Unicode names, so every name "
+    "opens whatever the system's code page, and only one that holds a lone "
+    "surrogate, which has no UTF-8 form, comes in \"path_bytes\" (as the "
+    "bytes WTF-8 gives it)."
+#endif
+    "\n\n"
     "Exit status: 0 success, 1 a file could not be read or written or the "
     "output could not be written, 2 a wrong command line or value, 3 --check found a file "
     "damaged (whether or not another could not be read).";
@@ -156,18 +164,17 @@ ExitCode Run(int argc, char** argv)
     if (command != Command::Undo && options.arguments.empty())
         return UsageExit(app, CLI::RequiredError("FILE"));
 #ifdef _WIN32
-    // Windows opens files by their ANSI code-page names; a name the code page cannot
-    // hold is refused before any file is read or written.
-    std::vector<std::string> unopenable = ConvertPathsToAnsiCodePage(options.arguments);
+    // The files open by their UTF-16 names, whatever the ANSI code page. The undo log is
+    // still opened by its ANSI code-page name (UndoLog.cpp); a name the code page cannot
+    // hold exactly is refused before any file is read or written.
+    bool unopenable = false;
     for (std::string* log : {&options.undoLog, &options.undo}) {
-        std::vector<std::string> one{*log};
-        const std::vector<std::string> refused = ConvertPathsToAnsiCodePage(one);
-        unopenable.insert(unopenable.end(), refused.begin(), refused.end());
-        *log = one.front();
+        if (!log->empty() && !ConvertToAnsiCodePage(*log)) {
+            PrintRefusal(AnsiCodePageRefusal(*log));
+            unopenable = true;
+        }
     }
-    for (const std::string& path : unopenable)
-        PrintRefusal(AnsiCodePageRefusal(path));
-    if (!unopenable.empty()) {
+    if (unopenable) {
         PrintRefusal("nothing was read or written");
         return ExitCode::Failure;
     }

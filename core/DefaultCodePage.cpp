@@ -115,6 +115,23 @@ std::string CtypeLocaleName()
     return name;
 }
 
+PageChoice DefaultPageChoice()
+{
+    PageChoice chosen;
+#ifdef _WIN32
+    const AnsiCodePage ansi = SystemAnsiCodePage();
+    chosen.page = ansi.page;
+    chosen.source = ansi.supported
+        ? "the system's ANSI code page"
+        : "the system's ANSI code page " + std::to_string(ansi.number) + " has no table here";
+#else
+    const std::string locale = CtypeLocaleName();
+    chosen.page = PageOfLocale(locale);
+    chosen.source = locale.empty() ? "no locale is set" : "the locale " + locale;
+#endif
+    return chosen;
+}
+
 #ifdef _WIN32
 AnsiCodePage SystemAnsiCodePage()
 {

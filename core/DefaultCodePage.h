@@ -26,6 +26,16 @@ Page PageOfLocale(std::string_view localeName);
 // safe on any thread, and the process's locale is left as it is.
 std::string CtypeLocaleName();
 
+// The page of a program that is told none, and where it comes from, in words for its
+// help and manual ("the locale ru_RU.UTF-8", "the system's ANSI code page"): on Windows
+// the system's ANSI code page (Windows-1252 where that is none of the supported ones),
+// elsewhere the page of the language of CtypeLocaleName(). Both programs start from it.
+struct PageChoice {
+    Page page = Page::Windows1252;
+    std::string source;
+};
+PageChoice DefaultPageChoice();
+
 #ifdef _WIN32
 // The system's ANSI code page (GetACP) as a page. Where it is none of the supported ones
 // (a double-byte Asian page, UTF-8), `page` is Windows-1252 and `supported` is false;

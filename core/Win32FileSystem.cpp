@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "ReadBuffer.h"
+#include "Win32Path.h"
 
 namespace {
 
@@ -224,17 +225,13 @@ bool IsRegularFile(HANDLE handle)
 }
 
 // What the name alone shows, before anything is opened: opening a device can act on it,
-// and opening a named pipe connects to its server. Devices are reached through the
-// "\\.\" namespace, which the full form of a reserved name (NUL, CON, COM1) is as well.
+// and opening a named pipe connects to its server (win32path::Kind says which names
+// those are). Then the attributes of a name of the file system.
 enum class ByName { Regular, Missing, NotRegular, Unreadable };
 
-ByName LookAtName(const std::string& path)
+ByName LookAtName(const std::wstring& wide)
 {
-    char full[MAX_PATH];
-    const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    if (length > 0 && length < sizeof full && std::string(full, length).rfind("\\\\.\\", 0) == 0)
-        return ByName::NotRegular;
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ByName::Missing
@@ -245,14 +242,33 @@ ByName LookAtName(const std::string& path)
         : ByName::Regular;
 }
 
-// Refuses by name first, then checks the open handle, since the name can change between
-// the look and the open. Without FILE_FLAG_BACKUP_SEMANTICS CreateFileA opens no
-// directory; the handle check stands behind it all the same.
+// The path in the UTF-16 the wide functions take, or why there is none to open: a name
+// that is no UTF-8 names no file Windows can hold, and a device is refused by its name.
+bool WideName(const std::string& path, std::wstring& wide, const ErrorSlot& lastError)
+{
+    switch (win32path::Prepare(path, wide)) {
+    case win32path::Kind::File:
+        return true;
+    case win32path::Kind::Device:
+        return Failed(lastError, FileError::NotRegular);
+    case win32path::Kind::NotAName:
+        break;
+    }
+    return Failed(lastError, FileError::NotFound);
+}
+
+// Opens by the UTF-16 name, so that every name Windows can hold opens, whatever the
+// ANSI code page. Refuses by name first, then checks the open handle, since the name can
+// change between the look and the open. Without FILE_FLAG_BACKUP_SEMANTICS CreateFileW
+// opens no directory; the handle check stands behind it all the same.
 std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD access, DWORD share,
                                                  DWORD disposition, const ErrorSlot& lastError,
                                                  const std::shared_ptr<ReadBufferSpare>& spare)
 {
-    switch (LookAtName(path)) {
+    std::wstring wide;
+    if (!WideName(path, wide, lastError))
+        return nullptr;
+    switch (LookAtName(wide)) {
     case ByName::NotRegular:
         Failed(lastError, FileError::NotRegular);
         return nullptr;
@@ -266,7 +282,7 @@ std::unique_ptr<AudioFileHandle> OpenRegularFile(const std::string& path, DWORD 
     case ByName::Regular:
         break;
     }
-    Handle handle(::CreateFileA(path.c_str(), access, share, nullptr, disposition,
+    Handle handle(::CreateFileW(wide.c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) {
         FailedWithLastError(lastError);

@@ -145,6 +145,12 @@ BOOL CDialog::ExchangeData(BOOL saveAndValidate, bool quiet)
     return dx.Failed() ? FALSE : TRUE;
 }
 
+void CDialog::GotoDlgCtrl(int id)
+{
+    if (HWND control = GetDlgItem(id))
+        host::FocusAndSelect(control);
+}
+
 void CDialog::OnControlNotify(int id, UINT code)
 {
     // Notifications raised while the dialog exchanges its data are not its user's doing.

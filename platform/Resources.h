@@ -47,8 +47,15 @@ constexpr DWORD WS_EX_APPWINDOW = 1u << 24;
 
 // How a control's text meets the bytes the program holds.
 enum class TextForm {
-    Ansi,      // Windows-1252, one character per byte; an edit takes only such characters
-    FileName,  // the local 8-bit encoding of file names
+    // UTF-8: the program's own texts, and what a user types into an edit. (The dialogs
+    // turn tag fields into the code page of the tag themselves; CEditFilter says what an
+    // edit takes.)
+    Text,
+    // A file's name: the bytes the file system names it by. On Windows that is UTF-8 too
+    // (a lone surrogate of a UTF-16 name in its three-byte form); on Linux any bytes,
+    // shown as UTF-8 where they are and so that the text maps back to the same bytes
+    // where they are not.
+    FileName,
 };
 
 struct ControlTemplate {
@@ -57,7 +64,7 @@ struct ControlTemplate {
     const char* text;
     DWORD style;
     int x, y, cx, cy;
-    TextForm form = TextForm::Ansi;
+    TextForm form = TextForm::Text;
     int iconId = 0;  // ControlKind::Icon only
     // What a screen reader calls the control, where neither its text nor the label
     // before it says what it is: an edit without a label of its own, a button whose

@@ -17,18 +17,29 @@ void CCommandLineInfo::ParseArguments(const std::vector<std::string>& arguments,
 {
     m_strFileName.clear();
     bool options = true;
-    for (const std::string& argument : arguments) {
+    bool named = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (options && argument == "--") {
             options = false;
             continue;
         }
         const bool option =
             !argument.empty() && (argument[0] == '-' || (slashOptions && argument[0] == '/'));
-        if (options && option)
+        if (options && option) {
+            const std::string* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+            i += static_cast<std::size_t>(ParseOption(argument, next) > 0 && next != nullptr);
             continue;
-        m_strFileName = argument;
-        return;
+        }
+        if (!named)
+            m_strFileName = argument;
+        named = true;
     }
+}
+
+int CCommandLineInfo::ParseOption(const std::string& /*option*/, const std::string* /*next*/)
+{
+    return 0;
 }
 
 CWinApp::CWinApp(const char* appName)

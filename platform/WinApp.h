@@ -19,17 +19,28 @@ namespace host {
 class Session;
 }
 
-// What the program's command line asks for: only a file to open.
+// What the program's command line asks for: a file to open, and whatever options the
+// program takes, which a class derived from this one reads (ParseOption).
 class CCommandLineInfo {
 public:
+    virtual ~CCommandLineInfo() = default;
+
     // Takes the file from `arguments` (the program's, without its own name): the first
-    // one that is not an option. The program has no options, so each is passed over: an
-    // argument that begins with '-', and where `slashOptions` (Windows, whose programs
-    // take "/x" switches) one that begins with '/'; elsewhere "/x" is an absolute path.
-    // "--" ends the options, so that a file whose name begins with '-' can be named too.
+    // one that is not an option, or the value of one. An option is an argument that
+    // begins with '-', and where `slashOptions` (Windows, whose programs take "/x"
+    // switches) one that begins with '/'; elsewhere "/x" is an absolute path. Each option
+    // goes to ParseOption, before and after the file alike. "--" ends the options, so
+    // that a file whose name begins with '-' can be named too.
     void ParseArguments(const std::vector<std::string>& arguments, bool slashOptions);
 
     std::string m_strFileName;  // the first argument that is not an option, or ""
+
+protected:
+    // An option of the program's own, as the argument gives it ("--codepage",
+    // "--codepage=1251"), and `next`, the argument after it (nullptr: none): how many
+    // arguments after it are its value, 0 or 1. By default none: the layer knows no
+    // option, and each is passed over alone.
+    virtual int ParseOption(const std::string& option, const std::string* next);
 };
 
 class CWinApp : public CCmdTarget {

@@ -53,6 +53,12 @@ void CWnd::SetDlgItemText(int id, const std::string& text)
         host::SetControlText(m_hWnd, id, text);
 }
 
+void CWnd::SetEditFilter(int id, const CEditFilter* filter)
+{
+    if (HWND edit = GetDlgItem(id))
+        host::SetEditFilter(edit, filter);
+}
+
 BOOL CWnd::IsWindowVisible() const
 {
     return m_hWnd != nullptr && host::IsVisible(m_hWnd) ? TRUE : FALSE;

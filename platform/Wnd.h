@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Afx.h"
+#include "EditFilter.h"
 #include "Gdi.h"
 #include "MessageMap.h"
 #include "Resources.h"
@@ -53,6 +54,11 @@ public:
     // control then notifies its change (EN_CHANGE) like any other.
     std::string GetDlgItemText(int id) const;
     void SetDlgItemText(int id, const std::string& text);
+
+    // Has `filter` decide what the user may change in edit `id` (EditFilter.h); nullptr
+    // lets the edit take everything. The filter must outlive the window, or be replaced
+    // before it goes.
+    void SetEditFilter(int id, const CEditFilter* filter);
 
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
@@ -163,6 +169,10 @@ public:
 
     UINT GetTemplateId() const { return m_nTemplateId; }
 
+    // Puts the focus into control `id`, an edit's text selected: where a dialog sends
+    // the user to correct what it cannot take.
+    void GotoDlgCtrl(int id);
+
     void OnControlNotify(int id, UINT code) override;
 
 protected:
@@ -232,8 +242,8 @@ class CComboBox;
 // Attaches `control` to the dialog's control `id`.
 void DDX_Control(CDataExchange* pDX, int id, CComboBox& control);
 
-// The files of a drop, in the "A" form: names are bytes (the local encoding of file names;
-// on Windows the ANSI code page). `index` kDropFileCount gives the number of files; a null
+// The files of a drop, in the "A" form: names are bytes, as the file system names them
+// (on Windows UTF-8). `index` kDropFileCount gives the number of files; a null
 // `buffer` gives the length of name `index` without its terminating zero; otherwise
 // copies at most `size` - 1 bytes and a zero, and returns the bytes copied (nothing, and
 // 0, for a `size` of 0 or an `index` past the last file).

@@ -11,8 +11,10 @@
 //   window it named itself (DefaultOwner, ActiveWindow). The layer passes no other, and
 //   passes nullptr only where a function says so.
 // - Texts are bytes, as the dialogs hold them: a control's text in its text form
-//   (Resources.h: Windows-1252, or the local encoding of file names), names of files in
-//   the local file-name encoding (on Windows both are the ANSI code page).
+//   (Resources.h: UTF-8, or the bytes of a file's name), names of files as the file
+//   system names them (Linux: any bytes; Windows: UTF-8, a lone surrogate of a UTF-16
+//   name in its three-byte form). A host converts them where it meets the window system
+//   (Win32: to UTF-16 for the wide functions) and loses nothing of a name on the way.
 // - Messages, commands, styles and answers are the layer's numbers (Afx.h), which are the
 //   window system's well-known ones.
 // - Everything runs on the thread that started the session.
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "Afx.h"
+#include "EditFilter.h"
 #include "Prompts.h"
 #include "Resources.h"
 
@@ -51,8 +54,9 @@ void RunMessageLoop();
 // where the program gives none. Needs the session started.
 std::string ExecutableName();
 
-// The program's arguments without its own name, as bytes in the local file-name
-// encoding, once the window system has taken its own options.
+// The program's arguments without its own name, once the window system has taken its
+// own options: on Linux the bytes the process was given, on Windows its UTF-16 command
+// line (GetCommandLineW) in UTF-8, so that a file named there is the one named.
 std::vector<std::string> CommandLineArguments();
 
 // Whether an argument that begins with '/' is an option: true on Windows, whose programs
@@ -173,8 +177,14 @@ bool ControlShows(HWND window, int id, const std::string& text);
 // sent when an exchange fails.
 void FocusAndSelect(HWND control);
 
+// Has `filter` decide every change the user makes to the edit `edit` from now on
+// (EditFilter.h): a refused change is not made, the edit keeps its text and its
+// selection, the window system beeps, and no EN_CHANGE is sent. nullptr: the edit takes
+// everything again. The filter outlives the window or is replaced first.
+void SetEditFilter(HWND edit, const CEditFilter* filter);
+
 // A drop-down list (a ControlKind::ComboBox control): AddString appends `text`
-// (Windows-1252; the list is never sorted), keeps the selection, and returns the new
+// (UTF-8; the list is never sorted), keeps the selection, and returns the new
 // item's index; SetSelection selects `index`, and clears the selection for -1 or an index
 // past the end, returning CB_ERR then; Selection is the selected index or CB_ERR; Count
 // the number of items.
@@ -223,7 +233,7 @@ void FillBackground(Painting* painting, const PixelRect& rect);
 // drag has ended and as a copy (the files stay where they are).
 void AcceptFiles(HWND window, bool accept);
 
-// The names of the files of a drop, in the local file-name encoding.
+// The names of the files of a drop, as the file system names them.
 std::vector<std::string> DroppedFiles(HDROP drop);
 
 // Releases what the drop holds; the handle is invalid afterwards.
@@ -236,13 +246,14 @@ HWND ActiveWindow();
 
 // A modal message box over `parent` (nullptr: none) with the MB_ buttons and icon of
 // `type`; the button pressed (IDOK, IDCANCEL, IDYES, IDNO). Escape is Cancel where the
-// box has it, else its only button. `text` and `caption` are in the local file-name
-// encoding: the program's own texts are ASCII, and a message may name a file.
+// box has it, else its only button. `text` and `caption` are in the file-name form: a
+// message may name a file.
 int ShowMessageBox(HWND parent, const std::string& text, const std::string& caption, UINT type);
 
 // The modal file dialog of `request` over `parent` (nullptr: none), offering `filters`
-// (its filter string read into pairs) in their order, the first chosen. Without OFN_FILEMUSTEXIST a typed name of a file
-// that does not exist is taken. True, with the full path, when the user chose a file.
+// (its filter string read into pairs) in their order, the first chosen. Without
+// OFN_FILEMUSTEXIST a typed name of a file that does not exist is taken. True, with the
+// full path as the file system names it, when the user chose a file.
 bool ChooseFile(HWND parent, const FileDialogRequest& request,
                 const std::vector<FileFilter>& filters, std::string& path);
 

@@ -9,7 +9,6 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -178,12 +177,9 @@ QLineEdit* MakeLineEdit(const ControlTemplate& control, QWidget* parent)
     edit->setFrame(Has(control.style, WS_BORDER));
     // The window system's edits hold far more than Qt's default of 32767 characters.
     edit->setMaxLength(1 << 30);
-    if (control.form == TextForm::Ansi) {
-        edit->setValidator(new CodePageValidator(edit));
-        // A character the code page cannot hold is refused with a beep, as an edit
-        // control refuses a key; a paste that holds one is refused whole.
-        QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
-    }
+    // A change the edit's filter refuses is refused with a beep, as an edit control
+    // refuses a key at a full field (SetEditFilter).
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
     return edit;
 }
 
@@ -213,7 +209,20 @@ QComboBox* MakeDropDownList(QWidget* parent)
     return combo;
 }
 
-// The local files a drag carries, their names in the local file-name encoding; none for
+// The name a file address stands for, as the bytes the file system names it by: its
+// path's percent-encoded bytes, which a name that is no UTF-8 keeps (Qt's text of the
+// address has U+FFFD in their place); "//host" before it for another host's file.
+std::string FileNameOf(const QUrl& url)
+{
+    std::string name;
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        name = "//" + host.toStdString();
+    return name
+        + QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+// The local files a drag carries, their names as the file system names them; none for
 // text or for addresses of other kinds.
 std::vector<std::string> LocalFiles(const QMimeData* data)
 {
@@ -222,7 +231,7 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
         return files;
     for (const QUrl& url : data->urls()) {
         if (url.isLocalFile())
-            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+            files.push_back(FileNameOf(url));
     }
     return files;
 }
@@ -261,7 +270,7 @@ CDialogWindow::CDialogWindow(host::WindowEvents& events, const DialogTemplate& d
       m_events(events),
       m_bHasSystemMenu(Has(dialog.style, WS_SYSMENU))
 {
-    setWindowTitle(BytesToText(dialog.caption != nullptr ? dialog.caption : "", TextForm::Ansi));
+    setWindowTitle(BytesToText(dialog.caption != nullptr ? dialog.caption : "", TextForm::Text));
     setFont(DialogFont(dialog));
     const QRect size = DialogUnitsToPixels(font(), 0, 0, dialog.cx, dialog.cy);
     setFixedSize(size.width(), size.height());
@@ -362,7 +371,7 @@ QWidget* CDialogWindow::MakeControl(const ControlTemplate& control, const Resour
     QWidget* widget = nullptr;
     switch (control.kind) {
     case ControlKind::Static: {
-        auto* label = new QLabel(BytesToText(control.text, TextForm::Ansi), this);
+        auto* label = new QLabel(BytesToText(control.text, TextForm::Text), this);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = label;
@@ -383,7 +392,7 @@ QWidget* CDialogWindow::MakeControl(const ControlTemplate& control, const Resour
             widget = MakeLineEdit(control, this);
         break;
     case ControlKind::Button: {
-        auto* button = new QPushButton(BytesToText(control.text, TextForm::Ansi), this);
+        auto* button = new QPushButton(BytesToText(control.text, TextForm::Text), this);
         button->setAutoDefault(true);
         button->setDefault(Has(control.style, BS_DEFPUSHBUTTON));
         widget = button;
@@ -411,7 +420,7 @@ QWidget* CDialogWindow::MakeControl(const ControlTemplate& control, const Resour
     widget->setFocusPolicy(Has(control.style, WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus);
     // Otherwise Qt names a control by its text, or an edit by the label whose buddy it is.
     if (control.accessibleName != nullptr)
-        widget->setAccessibleName(BytesToText(control.accessibleName, TextForm::Ansi));
+        widget->setAccessibleName(BytesToText(control.accessibleName, TextForm::Text));
     return widget;
 }
 
@@ -478,15 +487,51 @@ void CDialogWindow::SetControlText(int id, const QString& text)
 {
     QWidget* widget = Control(id);
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        // An edit control shows the start of text put into it, not its end.
-        line->setText(text);
-        line->setCursorPosition(0);
+        // An edit control shows the start of text put into it, not its end. Its filter
+        // asks nothing of text the program sets.
+        const auto set = [line, &text] {
+            line->setText(text);
+            line->setCursorPosition(0);
+        };
+        if (EditFilterValidator* validator = ValidatorOf(id))
+            validator->ProgramSets(set);
+        else
+            set();
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
         edit->setPlainText(CrLfToLines(text));
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(text);
     else if (auto* button = qobject_cast<QPushButton*>(widget))
         button->setText(text);
+}
+
+EditFilterValidator* CDialogWindow::ValidatorOf(int id) const
+{
+    const auto it = m_validators.find(id);
+    return it != m_validators.end() ? it->second.data() : nullptr;
+}
+
+void CDialogWindow::SetEditFilter(QWidget* edit, const CEditFilter* filter)
+{
+    auto* line = qobject_cast<QLineEdit*>(edit);
+    const auto entry =
+        std::find_if(m_controls.begin(), m_controls.end(),
+                     [edit](const auto& control) { return control.second.widget == edit; });
+    if (line == nullptr || entry == m_controls.end())
+        return;
+    const int id = entry->first;
+    const ControlTemplate* info = entry->second.info;
+    EditFilterValidator* before = ValidatorOf(id);
+    m_validators.erase(id);
+    if (filter == nullptr) {
+        line->setValidator(nullptr);
+    } else {
+        auto* validator = new EditFilterValidator(filter, info->form, line);
+        validator->SetByProgram(line->text());
+        m_validators[id] = validator;
+        line->setValidator(validator);
+    }
+    delete before;
 }
 
 void CDialogWindow::reject()
@@ -677,7 +722,7 @@ void CDialogWindow::ShowSystemMenu(const QPoint& globalPos)
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(BytesToText(item.text, TextForm::Ansi));
+        QAction* action = menu->addAction(BytesToText(item.text, TextForm::Text));
         const UINT id = item.id;
         // As with the window system, the command arrives once the menu has closed.
         QObject::connect(action, &QAction::triggered, this, [this, id] {

@@ -10,15 +10,17 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 
 #include "Host.h"
 #include "QtHost.h"
+#include "TextForm.h"
 
 class QMimeData;
 
-// The files of one drop, as DroppedFiles reads them: names in the local file-name
-// encoding. FinishDrop empties it; the window that made it owns it.
+// The files of one drop, as DroppedFiles reads them: names as the file system names
+// them. FinishDrop empties it; the window that made it owns it.
 struct HDROP__ {
     std::vector<std::string> files;
 };
@@ -41,6 +43,10 @@ public:
     // The control's text, line ends of a multi-line edit as CR LF.
     QString ControlText(int id) const;
     void SetControlText(int id, const QString& text);
+
+    // What the user may change in the line edit `edit`, a control of this window
+    // (host::SetEditFilter); nullptr: anything.
+    void SetEditFilter(QWidget* edit, const CEditFilter* filter);
 
     // EndDialog: closing the window then is not taken for the close box.
     void End(int result);
@@ -92,9 +98,11 @@ private:
     void DropFiles(const QMimeData* data);
     bool FilterDrag(QEvent* event);
     bool FilterKey(QEvent* event);
+    EditFilterValidator* ValidatorOf(int id) const;
 
     host::WindowEvents& m_events;
     std::map<int, Entry> m_controls;
+    std::map<int, QPointer<EditFilterValidator>> m_validators;
     QWidget* m_pFirstTabStop = nullptr;
     bool m_bEnding = false;
     bool m_bAcceptFiles = false;

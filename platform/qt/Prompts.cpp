@@ -91,8 +91,8 @@ QStringList AfxToNameFilters(const std::vector<FileFilter>& filters)
     for (const FileFilter& filter : filters) {
         QStringList patterns;
         for (const std::string& pattern : filter.patterns)
-            patterns << BytesToText(pattern == "*.*" ? "*" : pattern, TextForm::Ansi);
-        nameFilters << BytesToText(filter.description, TextForm::Ansi) + QStringLiteral(" (")
+            patterns << BytesToText(pattern == "*.*" ? "*" : pattern, TextForm::Text);
+        nameFilters << BytesToText(filter.description, TextForm::Text) + QStringLiteral(" (")
                 + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return nameFilters;
@@ -116,7 +116,7 @@ bool ChooseFile(HWND parent, const FileDialogRequest& request,
     const std::string title = !request.title.empty() ? request.title
         : request.openFileDialog                     ? "Open"
                                                      : "Save As";
-    QFileDialog dialog(AfxGetWidget(parent), BytesToText(title, TextForm::Ansi));
+    QFileDialog dialog(AfxGetWidget(parent), BytesToText(title, TextForm::Text));
     dialog.setAcceptMode(request.openFileDialog ? QFileDialog::AcceptOpen
                                                 : QFileDialog::AcceptSave);
     // Without OFN_FILEMUSTEXIST a typed name of a file that does not exist is accepted.
@@ -131,12 +131,13 @@ bool ChooseFile(HWND parent, const FileDialogRequest& request,
         dialog.setNameFilters(AfxToNameFilters(filters));
     FitColumnsToContents(dialog);
     if (!request.defaultExt.empty())
-        dialog.setDefaultSuffix(BytesToText(request.defaultExt, TextForm::Ansi));
+        dialog.setDefaultSuffix(BytesToText(request.defaultExt, TextForm::Text));
     if (!request.fileName.empty())
         dialog.selectFile(BytesToText(request.fileName, TextForm::FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    path = TextToBytes(dialog.selectedFiles().constFirst(), TextForm::FileName);
+    // Qt's dialog names a file whose name is no UTF-8 by lossy text: the name on disk.
+    path = FileNameOnDisk(dialog.selectedFiles().constFirst());
     return true;
 }
 

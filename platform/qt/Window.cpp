@@ -43,7 +43,7 @@ QIcon IconOf(const IconResource* big, const IconResource* small)
 TextForm FormOf(const CDialogWindow* window, int id)
 {
     const ControlTemplate* info = window->ControlInfo(id);
-    return info != nullptr ? info->form : TextForm::Ansi;
+    return info != nullptr ? info->form : TextForm::Text;
 }
 
 }  // namespace
@@ -203,6 +203,14 @@ void FocusAndSelect(HWND control)
         line->selectAll();
 }
 
+void SetEditFilter(HWND edit, const CEditFilter* filter)
+{
+    QWidget* widget = AfxGetWidget(edit);
+    auto* dialog = dynamic_cast<CDialogWindow*>(widget->window());
+    if (dialog != nullptr)
+        dialog->SetEditFilter(widget, filter);
+}
+
 int ComboAddString(HWND combo, const std::string& text)
 {
     QComboBox* box = ComboOf(combo);
@@ -210,7 +218,7 @@ int ComboAddString(HWND combo, const std::string& text)
         return CB_ERR;
     // Qt selects the first item added to an empty list; the window system does not.
     const int selected = box->currentIndex();
-    box->addItem(BytesToText(text, TextForm::Ansi));
+    box->addItem(BytesToText(text, TextForm::Text));
     box->setCurrentIndex(selected);
     return box->count() - 1;
 }

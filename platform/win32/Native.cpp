@@ -1,5 +1,7 @@
 // The one file of the layer that includes <windows.h>: each function is a thin call of
-// the Win32 API, in its "A" form, so texts stay bytes of the active code page.
+// the Win32 API in its wide ("W") form, the layer's UTF-8 texts converted at the call
+// (Utf16.h), so that no text passes through the ANSI code page: a file's name, a typed
+// character and a tag's text arrive whole whatever the system's code page.
 #include "Native.h"
 
 #include <windows.h>
@@ -13,6 +15,8 @@
 #include <oleacc.h>
 
 #include <cstdlib>
+
+#include "Utf16.h"
 
 #include "NativeStyles.h"
 #include "Win32Host.h"
@@ -43,11 +47,31 @@ namespace {
 
 // The window property that holds the dialog's own window procedure, replaced by
 // SubclassProc so that every message reaches the host first.
-constexpr const char* kOriginalProc = "Quorvane.OriginalProc";
+constexpr const wchar_t* kOriginalProc = L"Quorvane.OriginalProc";
+// The same for an edit whose changes its dialog decides (SubclassEdit).
+constexpr const wchar_t* kOriginalEditProc = L"Quorvane.OriginalEditProc";
+constexpr const wchar_t* kEditHost = L"Quorvane.EditHost";
 
 WNDPROC OriginalOf(HWND window)
 {
-    return reinterpret_cast<WNDPROC>(GetPropA(window, kOriginalProc));
+    return reinterpret_cast<WNDPROC>(GetPropW(window, kOriginalProc));
+}
+
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide;
+    if (!utf16::FromUtf8(text, wide)) {
+        // Not the program's own text: its UTF-8 sequences, each other byte as U+FFFD.
+        wide.clear();
+        for (const char c : text)
+            wide += static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'\uFFFD';
+    }
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text, std::size_t length)
+{
+    return utf16::ToUtf8(std::wstring_view(text, length));
 }
 
 LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -56,16 +80,16 @@ LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     const WNDPROC original = OriginalOf(window);
     if (message == WM_NCDESTROY) {
         // The window is going: give it back its own procedure and forget the host.
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-        RemovePropA(window, kOriginalProc);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        RemovePropW(window, kOriginalProc);
         RemovePropA(window, kAfxModalProperty);
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         if (host != nullptr)
             host->OnDestroyed();
-        return CallWindowProcA(original, window, message, wParam, lParam);
+        return CallWindowProcW(original, window, message, wParam, lParam);
     }
     if (host == nullptr)
-        return CallWindowProcA(original, window, message, wParam, lParam);
+        return CallWindowProcW(original, window, message, wParam, lParam);
     return host->OnMessage(message, wParam, lParam);
 }
 
@@ -76,16 +100,43 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM /*wParam*/, LPARAM
     if (message != WM_INITDIALOG)
         return FALSE;
     auto* host = reinterpret_cast<WindowHost*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(host));
-    const LONG_PTR original = GetWindowLongPtrA(window, GWLP_WNDPROC);
-    SetPropA(window, kOriginalProc, reinterpret_cast<HANDLE>(original));
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(host));
+    const LONG_PTR original = GetWindowLongPtrW(window, GWLP_WNDPROC);
+    SetPropW(window, kOriginalProc, reinterpret_cast<HANDLE>(original));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
     return host->OnInitDialog(window) ? TRUE : FALSE;
 }
 
-LPCDLGTEMPLATEA TemplateOf(const std::vector<std::uint16_t>& words)
+LPCDLGTEMPLATEW TemplateOf(const std::vector<std::uint16_t>& words)
 {
-    return reinterpret_cast<LPCDLGTEMPLATEA>(words.data());
+    return reinterpret_cast<LPCDLGTEMPLATEW>(words.data());
+}
+
+EditHost* EditHostOf(HWND edit)
+{
+    return static_cast<EditHost*>(GetPropW(edit, kEditHost));
+}
+
+WNDPROC OriginalEditProcOf(HWND edit)
+{
+    return reinterpret_cast<WNDPROC>(GetPropW(edit, kOriginalEditProc));
+}
+
+// Every message of an edit whose changes its dialog decides goes to that dialog's host
+// first, which calls CallEditDefault for the edit's own handling.
+LRESULT CALLBACK EditSubclassProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WNDPROC original = OriginalEditProcOf(edit);
+    EditHost* host = EditHostOf(edit);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        RemovePropW(edit, kOriginalEditProc);
+        RemovePropW(edit, kEditHost);
+        return CallWindowProcW(original, edit, message, wParam, lParam);
+    }
+    if (host == nullptr)
+        return CallWindowProcW(original, edit, message, wParam, lParam);
+    return host->OnEditMessage(edit, message, wParam, lParam);
 }
 
 }  // namespace
@@ -94,7 +145,7 @@ WindowHost* HostOf(HWND window)
 {
     if (OriginalOf(window) == nullptr)
         return nullptr;
-    return reinterpret_cast<WindowHost*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    return reinterpret_cast<WindowHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 void StartWindowSystem()
@@ -108,13 +159,13 @@ void StartWindowSystem()
 std::intptr_t RunModal(const std::vector<std::uint16_t>& dialogTemplate, Hwnd owner,
                        WindowHost& host)
 {
-    return DialogBoxIndirectParamA(GetModuleHandleA(nullptr), TemplateOf(dialogTemplate), owner,
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), TemplateOf(dialogTemplate), owner,
                                    &DialogProc, reinterpret_cast<LPARAM>(&host));
 }
 
 Hwnd CreateModeless(const std::vector<std::uint16_t>& dialogTemplate, Hwnd owner, WindowHost& host)
 {
-    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), TemplateOf(dialogTemplate), owner,
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), TemplateOf(dialogTemplate), owner,
                                       &DialogProc, reinterpret_cast<LPARAM>(&host));
 }
 
@@ -146,9 +197,9 @@ void Show(Hwnd window)
 void RunMessageLoop()
 {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 
@@ -157,8 +208,8 @@ std::intptr_t CallDefault(Hwnd window, unsigned message, std::uintptr_t wParam,
 {
     const WNDPROC original = OriginalOf(window);
     if (original == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
-    return CallWindowProcA(original, window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    return CallWindowProcW(original, window, message, wParam, lParam);
 }
 
 Hwnd ActiveWindow()
@@ -171,20 +222,29 @@ Hwnd Item(Hwnd window, int id)
     return window != nullptr ? GetDlgItem(window, id) : nullptr;
 }
 
+Hwnd Parent(Hwnd window)
+{
+    return GetParent(window);
+}
+
+int ControlId(Hwnd control)
+{
+    return GetDlgCtrlID(control);
+}
+
 std::string Text(Hwnd window)
 {
-    const int length = GetWindowTextLengthA(window);
+    const int length = GetWindowTextLengthW(window);
     if (length <= 0)
         return std::string();
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    return Narrow(text.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
 }
 
 void SetText(Hwnd window, const std::string& text)
 {
-    SetWindowTextA(window, text.c_str());
+    SetWindowTextW(window, Wide(text).c_str());
 }
 
 bool IsVisible(Hwnd window)
@@ -220,10 +280,10 @@ void WorkAreaOf(Hwnd window, int& x, int& y, int& width, int& height)
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     RECT area{};
-    if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info))
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info))
         area = info.rcWork;
     else
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     x = area.left;
     y = area.top;
     width = area.right - area.left;
@@ -242,25 +302,80 @@ void Focus(Hwnd window)
 
 void SelectAll(Hwnd edit)
 {
-    SendMessageA(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
+void Selection(Hwnd edit, unsigned& start, unsigned& end)
+{
+    DWORD from = 0;
+    DWORD to = 0;
+    const WNDPROC original = OriginalEditProcOf(edit);
+    // Asked of the edit's own procedure: its host may be in the middle of a message.
+    if (original != nullptr)
+        CallWindowProcW(original, edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                        reinterpret_cast<LPARAM>(&to));
+    else
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                     reinterpret_cast<LPARAM>(&to));
+    start = from;
+    end = to;
 }
 
 bool IsEdit(Hwnd window)
 {
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof(name));
-    return lstrcmpiA(name, "Edit") == 0;
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    return lstrcmpiW(name, L"Edit") == 0;
+}
+
+void SubclassEdit(Hwnd edit, EditHost* host)
+{
+    if (host == nullptr) {
+        SetPropW(edit, kEditHost, nullptr);
+        return;
+    }
+    SetPropW(edit, kEditHost, host);
+    if (OriginalEditProcOf(edit) != nullptr)
+        return;
+    const LONG_PTR original = GetWindowLongPtrW(edit, GWLP_WNDPROC);
+    SetPropW(edit, kOriginalEditProc, reinterpret_cast<HANDLE>(original));
+    SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditSubclassProc));
+}
+
+std::intptr_t CallEditDefault(Hwnd edit, unsigned message, std::uintptr_t wParam,
+                              std::intptr_t lParam)
+{
+    return CallWindowProcW(OriginalEditProcOf(edit), edit, message, wParam, lParam);
+}
+
+std::string EditText(Hwnd edit)
+{
+    const auto length = static_cast<int>(CallEditDefault(edit, WM_GETTEXTLENGTH, 0, 0));
+    if (length <= 0)
+        return std::string();
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const auto copied = static_cast<int>(CallEditDefault(
+        edit, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data())));
+    return Narrow(text.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
+}
+
+void RestoreEdit(Hwnd edit, const std::string& text, unsigned start, unsigned end)
+{
+    const std::wstring wide = Wide(text);
+    CallEditDefault(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    CallEditDefault(edit, EM_SETSEL, start, end);
+    MessageBeep(MB_OK);
 }
 
 HICON__* LoadIconImage(int id, int size)
 {
-    return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id),
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
                                          IMAGE_ICON, size, size, LR_SHARED));
 }
 
 void SetWindowIcon(Hwnd window, bool big, HICON__* icon)
 {
-    SendMessageA(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 HMENU__* SystemMenu(Hwnd window, bool revert)
@@ -270,8 +385,9 @@ HMENU__* SystemMenu(Hwnd window, bool revert)
 
 bool AppendMenuItem(HMENU__* menu, const MenuItem& item)
 {
-    const char* text = (item.flags & MF_SEPARATOR) != 0 ? nullptr : item.text.c_str();
-    return AppendMenuA(menu, item.flags, item.id, text) != FALSE;
+    const std::wstring text = Wide(item.text);
+    const wchar_t* shown = (item.flags & MF_SEPARATOR) != 0 ? nullptr : text.c_str();
+    return AppendMenuW(menu, item.flags, item.id, shown) != FALSE;
 }
 
 std::vector<MenuItem> MenuItems(HMENU__* menu)
@@ -279,18 +395,18 @@ std::vector<MenuItem> MenuItems(HMENU__* menu)
     std::vector<MenuItem> items;
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
-        MENUITEMINFOA info{};
+        MENUITEMINFOW info{};
         info.cbSize = sizeof(info);
         info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-        char text[256] = {};
+        wchar_t text[256] = {};
         info.dwTypeData = text;
-        info.cch = sizeof(text) - 1;
-        if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info))
+        info.cch = 255;
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info))
             continue;
         const bool separator = (info.fType & MFT_SEPARATOR) != 0;
         items.push_back(
             {separator ? static_cast<unsigned>(MF_SEPARATOR) : static_cast<unsigned>(MF_STRING),
-             info.wID, separator ? std::string() : std::string(text)});
+             info.wID, separator ? std::string() : Narrow(text, std::wcslen(text))});
     }
     return items;
 }
@@ -336,30 +452,45 @@ int IconHeight()
     return ::GetSystemMetrics(SM_CYICON);
 }
 
+int SmallIconWidth()
+{
+    return ::GetSystemMetrics(SM_CXSMICON);
+}
+
+int SystemDpi()
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr)
+        ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
 int ComboAdd(Hwnd combo, const std::string& text)
 {
+    const std::wstring wide = Wide(text);
     return static_cast<int>(
-        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 
 int ComboSetSelection(Hwnd combo, int index)
 {
-    return static_cast<int>(SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0));
+    return static_cast<int>(SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0));
 }
 
 int ComboSelection(Hwnd combo)
 {
-    return static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+    return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
 }
 
 int ComboCount(Hwnd combo)
 {
-    return static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    return static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
 }
 
 void ShowWaitCursor()
 {
-    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));  // a system cursor by number: no text
 }
 
 void ShowArrowCursor()
@@ -369,36 +500,47 @@ void ShowArrowCursor()
 
 int ShowMessageBox(Hwnd parent, const std::string& text, const std::string& caption, unsigned type)
 {
-    return MessageBoxA(parent, text.c_str(), caption.c_str(), type);
+    return MessageBoxW(parent, Wide(text).c_str(), Wide(caption).c_str(), type);
 }
 
 bool ChooseFile(Hwnd parent, const OpenFileRequest& request, std::string& path)
 {
-    // Room for a long path; the system says when a name does not fit.
-    std::string buffer(32768, '\0');
-    request.fileName.copy(buffer.data(), buffer.size() - 1);
-    OPENFILENAMEA ofn{};
+    // Room for the longest path the system has (32767 characters and a zero); the system
+    // says when a name does not fit.
+    constexpr std::size_t kLongestPath = 32768;
+    std::wstring buffer(kLongestPath, L'\0');
+    const std::wstring proposed = Wide(request.fileName);
+    proposed.copy(buffer.data(), buffer.size() - 1);
+    const std::wstring filter = Wide(request.filter);
+    const std::wstring defaultExt = Wide(request.defaultExt);
+    const std::wstring title = Wide(request.title);
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = parent;
-    ofn.lpstrFilter = request.filter.empty() ? nullptr : request.filter.c_str();
+    ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrDefExt = request.defaultExt.empty() ? nullptr : request.defaultExt.c_str();
-    ofn.lpstrTitle = request.title.empty() ? nullptr : request.title.c_str();
+    ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+    ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.Flags = request.flags | OFN_EXPLORER;
-    const BOOL chosen = request.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+    const BOOL chosen = request.open ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
     if (!chosen)
         return false;
-    path = buffer.c_str();
+    path = Narrow(buffer.c_str(), std::wcslen(buffer.c_str()));
     return true;
 }
 
 std::string ExecutableName()
 {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string name(path, length < MAX_PATH ? length : 0);
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = 0;
+    // A longer path than the buffer holds is cut; the buffer grows until it fits.
+    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())))
+               >= path.size()
+           && path.size() < 32768)
+        path.resize(path.size() * 2);
+    std::string name = Narrow(path.data(), length < path.size() ? length : 0);
     const auto slash = name.find_last_of("\\/");
     if (slash != std::string::npos)
         name.erase(0, slash + 1);
@@ -410,10 +552,17 @@ std::string ExecutableName()
 
 std::vector<std::string> CommandLineArguments()
 {
-    // The C runtime splits GetCommandLineA by the system's rules into __argv.
+    // The command line as Windows keeps it, in UTF-16, split by the system's rules: the
+    // C runtime's __argv has it in the ANSI code page, with look-alikes ("best fit") or
+    // '?' for what that lacks.
     std::vector<std::string> arguments;
-    for (int i = 1; i < __argc && __argv != nullptr; ++i)
-        arguments.emplace_back(__argv[i]);
+    int count = 0;
+    LPWSTR* const argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(Narrow(argv[i], std::wcslen(argv[i])));
+    LocalFree(argv);
     return arguments;
 }
 
@@ -422,9 +571,17 @@ void AcceptFiles(Hwnd window, bool accept)
     DragAcceptFiles(window, accept ? TRUE : FALSE);
 }
 
-unsigned QueryDropFile(HDROP__* drop, unsigned index, char* buffer, unsigned size)
+unsigned DropFileCount(HDROP__* drop)
 {
-    return DragQueryFileA(drop, index, buffer, size);
+    return DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+}
+
+std::string DropFile(HDROP__* drop, unsigned index)
+{
+    const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+    std::wstring name(static_cast<std::size_t>(length) + 1, L'\0');
+    const UINT copied = DragQueryFileW(drop, index, name.data(), length + 1);
+    return Narrow(name.data(), copied);
 }
 
 void FinishDrop(HDROP__* drop)
@@ -461,8 +618,7 @@ bool SetAccessibleName(Hwnd control, const std::string& name)
     IAccPropServices* service = AnnotationService();
     if (service == nullptr)
         return false;
-    const std::u16string wide = Widen(name);
-    const std::wstring text(wide.begin(), wide.end());
+    const std::wstring text = Wide(name);
     const HRESULT result = service->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
                                                    CHILDID_SELF, PROPID_ACC_NAME, text.c_str());
     service->Release();
@@ -482,13 +638,11 @@ void ForgetAccessibleName(Hwnd control)
 
 std::u16string Widen(const std::string& text)
 {
-    if (text.empty())
-        return std::u16string();
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return std::u16string(wide.begin(), wide.end());
+    std::u16string wide;
+    if (utf16::FromUtf8(text, wide))
+        return wide;
+    const std::wstring shown = Wide(text);
+    return std::u16string(shown.begin(), shown.end());
 }
 
 }  // namespace native

@@ -3,8 +3,9 @@
 // the dialogs their own DWORD, WM_ names, IDOK and MessageBox, which <windows.h> defines
 // differently, so no file includes both: the files that implement the shared interface
 // include this one, and only Native.cpp includes <windows.h>. Handles are the window
-// system's own (HWND__ is the same type in both worlds); texts are bytes of the active
-// code page, as the "A" functions take them.
+// system's own (HWND__ is the same type in both worlds); texts are UTF-8, a lone
+// surrogate in its three-byte form, which Native.cpp turns into the UTF-16 of the wide
+// functions and back without loss.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,27 @@ public:
 // window.
 WindowHost* HostOf(Hwnd window);
 
+// What an edit whose changes its dialog decides hands its messages to (SubclassEdit).
+class EditHost {
+public:
+    virtual ~EditHost() = default;
+    // Every message of the edit; CallEditDefault gives the edit's own handling.
+    virtual std::intptr_t OnEditMessage(Hwnd edit, unsigned message, std::uintptr_t wParam,
+                                        std::intptr_t lParam) = 0;
+};
+
+// Has every message of `edit` reach `host` first, until the edit goes; nullptr lets the
+// edit have its messages again.
+void SubclassEdit(Hwnd edit, EditHost* host);
+std::intptr_t CallEditDefault(Hwnd edit, unsigned message, std::uintptr_t wParam,
+                              std::intptr_t lParam);
+// The edit's text and its selection, asked of the edit's own handling.
+std::string EditText(Hwnd edit);
+void Selection(Hwnd edit, unsigned& start, unsigned& end);
+// Puts back `text` and the selection from `start` to `end`, through the edit's own
+// handling, and beeps as an edit does at a full field.
+void RestoreEdit(Hwnd edit, const std::string& text, unsigned start, unsigned end);
+
 // Starts the common controls; once per process.
 void StartWindowSystem();
 
@@ -67,6 +89,8 @@ std::intptr_t CallDefault(Hwnd window, unsigned message, std::uintptr_t wParam,
 Hwnd ActiveWindow();
 
 Hwnd Item(Hwnd window, int id);
+Hwnd Parent(Hwnd window);
+int ControlId(Hwnd control);
 std::string Text(Hwnd window);
 void SetText(Hwnd window, const std::string& text);
 bool IsVisible(Hwnd window);
@@ -106,8 +130,12 @@ Paint BeginPainting(Hwnd window);
 void EndPainting(Paint& paint);
 bool DrawIconAt(HDC__* dc, int x, int y, HICON__* icon);
 void FillWithDialogColour(HDC__* dc, int left, int top, int right, int bottom);
+// The sizes of the big and the small icon at the system's DPI (SM_CXICON, SM_CXSMICON).
 int IconWidth();
 int IconHeight();
+int SmallIconWidth();
+// The screen's dots per inch, as the system scales dialogs by (96 at 100 %).
+int SystemDpi();
 
 int ComboAdd(Hwnd combo, const std::string& text);
 int ComboSetSelection(Hwnd combo, int index);
@@ -132,11 +160,13 @@ bool ChooseFile(Hwnd parent, const OpenFileRequest& request, std::string& path);
 
 // The executable's file name without its directory and its ".exe".
 std::string ExecutableName();
-// The program's arguments in the ANSI code page, without the program's own name.
+// The program's arguments, without the program's own name, from its UTF-16 command line.
 std::vector<std::string> CommandLineArguments();
 
 void AcceptFiles(Hwnd window, bool accept);
-unsigned QueryDropFile(HDROP__* drop, unsigned index, char* buffer, unsigned size);
+// The number of files of a drop, and the name of file `index`.
+unsigned DropFileCount(HDROP__* drop);
+std::string DropFile(HDROP__* drop, unsigned index);
 void FinishDrop(HDROP__* drop);
 
 // COM for the thread (the accessibility's annotations need it), from the session's start
@@ -150,7 +180,7 @@ void EndCom();
 bool SetAccessibleName(Hwnd control, const std::string& name);
 void ForgetAccessibleName(Hwnd control);
 
-// Text of the template in the UTF-16 a template holds, from the active code page.
+// Text of the template in the UTF-16 a template holds, from the layer's UTF-8.
 std::u16string Widen(const std::string& text);
 
 }  // namespace native

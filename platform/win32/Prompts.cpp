@@ -1,4 +1,4 @@
-// The seam's prompts over the Win32 API: MessageBoxA and GetOpenFileNameA.
+// The seam's prompts over the Win32 API: MessageBoxW and GetOpenFileNameW.
 #include "Host.h"
 #include "Native.h"
 #include "Win32Host.h"

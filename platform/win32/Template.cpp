@@ -108,6 +108,30 @@ public:
     }
 };
 
+// "MS Sans Serif" is a bitmap face, drawn for 96 and 120 DPI: past those it stops
+// growing (at 144 and 192 DPI alike its 8 points are 20 pixels high), and a dialog in it
+// with it. Above 120 DPI a dialog takes its TrueType twin, "Microsoft Sans Serif", of the
+// same widths, which the system scales to any DPI (Wine, which has no such face, takes
+// one of Arial's metrics for it: Liberation Sans).
+struct FaceAtHighDpi {
+    const char* face;
+    const char* scalable;
+};
+constexpr FaceAtHighDpi kFacesAtHighDpi[] = {{"MS Sans Serif", "Microsoft Sans Serif"}};
+constexpr int kLargestBitmapFaceDpi = 120;
+
+std::string FaceFor(const char* face, int dpi)
+{
+    const std::string given = face != nullptr ? face : "";
+    if (dpi <= kLargestBitmapFaceDpi)
+        return given;
+    for (const FaceAtHighDpi& row : kFacesAtHighDpi) {
+        if (given == row.face)
+            return row.scalable;
+    }
+    return given;
+}
+
 // The accessibility of the window system names an edit or a list by the static text
 // before it in tab order, even an invisible one, where the control's own text means
 // nothing; a button it names by its own text (DialogWindow.cpp gives it its name).
@@ -211,7 +235,7 @@ std::vector<std::uint16_t> BuildDialogTemplate(const DialogTemplate& dialog)
     out.Word(static_cast<std::uint16_t>(dialog.pointSize));
     out.Word(400);     // normal weight
     out.Word(0x0100);  // not italic; charset 1, the default
-    out.Text(dialog.fontName != nullptr ? dialog.fontName : "");
+    out.Text(FaceFor(dialog.fontName, native::SystemDpi()));
     for (std::size_t i = 0; i < dialog.controlCount; ++i) {
         if (NamedByLabel(dialog.controls[i]))
             WriteControl(out, NameLabel(dialog.controls[i]), NativeLabelStyle);

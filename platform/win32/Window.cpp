@@ -73,7 +73,7 @@ bool DefaultProcessing(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
 
 LRESULT DragIconAnswer(const IconResource* icon)
 {
-    return reinterpret_cast<LRESULT>(native::LoadIconImage(icon->id, kBigIconSize));
+    return reinterpret_cast<LRESULT>(native::LoadIconImage(icon->id, native::IconWidth()));
 }
 
 bool IsVisible(HWND window)
@@ -119,14 +119,20 @@ HWND DialogItem(HWND window, int id)
 
 std::string ControlText(HWND window, int id)
 {
-    // The bytes of the active code page, as the "A" functions give them.
+    // UTF-8 of the control's UTF-16 text, in both text forms alike.
     HWND item = native::Item(window, id);
     return item != nullptr ? native::Text(item) : std::string();
 }
 
 void SetControlText(HWND window, int id, const std::string& text)
 {
-    if (HWND item = native::Item(window, id))
+    HWND item = native::Item(window, id);
+    if (item == nullptr)
+        return;
+    CDialogWindow* dialog = CDialogWindow::Of(window);
+    if (dialog != nullptr)
+        dialog->SetByProgram(item, text);
+    else
         native::SetText(item, text);
 }
 
@@ -140,6 +146,12 @@ void FocusAndSelect(HWND control)
     native::Focus(control);
     if (native::IsEdit(control))
         native::SelectAll(control);
+}
+
+void SetEditFilter(HWND edit, const CEditFilter* filter)
+{
+    if (CDialogWindow* dialog = CDialogWindow::Of(native::Parent(edit)))
+        dialog->SetEditFilter(edit, filter);
 }
 
 int ComboAddString(HWND combo, const std::string& text)
@@ -164,11 +176,13 @@ int ComboCount(HWND combo)
 
 void SetWindowIcons(HWND window, const IconResource* big, const IconResource* small)
 {
-    // WM_SETICON, each size from the icon group that the program's resources hold.
+    // WM_SETICON, each at the size the system shows it at (32 and 16 pixels at 96 DPI,
+    // more at a higher DPI), from the icon group that the program's resources hold.
     if (big != nullptr)
-        native::SetWindowIcon(window, true, native::LoadIconImage(big->id, kBigIconSize));
+        native::SetWindowIcon(window, true, native::LoadIconImage(big->id, native::IconWidth()));
     if (small != nullptr)
-        native::SetWindowIcon(window, false, native::LoadIconImage(small->id, kSmallIconSize));
+        native::SetWindowIcon(window, false,
+                              native::LoadIconImage(small->id, native::SmallIconWidth()));
 }
 
 void BigIconSize(int& width, int& height)
@@ -214,7 +228,7 @@ bool DrawIcon(Painting* painting, int x, int y, const IconResource* icon)
     if (painting->paint.dc == nullptr)
         return false;
     return native::DrawIconAt(painting->paint.dc, x, y,
-                              native::LoadIconImage(icon->id, kBigIconSize));
+                              native::LoadIconImage(icon->id, native::IconWidth()));
 }
 
 void FillBackground(Painting* painting, const PixelRect& rect)
@@ -231,14 +245,11 @@ void AcceptFiles(HWND window, bool accept)
 
 std::vector<std::string> DroppedFiles(HDROP drop)
 {
+    // DragQueryFileW: the names whole, whatever the shell put in the drop.
     std::vector<std::string> files;
-    const unsigned count = native::QueryDropFile(drop, kDropFileCount, nullptr, 0);
-    for (unsigned i = 0; i < count; ++i) {
-        std::string name(native::QueryDropFile(drop, i, nullptr, 0) + 1, '\0');
-        name.resize(
-            native::QueryDropFile(drop, i, name.data(), static_cast<unsigned>(name.size())));
-        files.push_back(name);
-    }
+    const unsigned count = native::DropFileCount(drop);
+    for (unsigned i = 0; i < count; ++i)
+        files.push_back(native::DropFile(drop, i));
     return files;
 }
 

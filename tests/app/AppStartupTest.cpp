@@ -23,7 +23,10 @@
 #include "Win32Input.h"
 #endif
 
+#include <fstream>
+
 #include "DialogHarness.h"
+#include "Fixtures.h"
 #include "Resource.h"
 #include "Resources.h"
 #include "TagToolApp.h"
@@ -363,6 +366,140 @@ TEST_F(AppStartupTest, HelpKeyDoesNoHarm)
     EXPECT_EQ(main.Snapshot(), before);
     EXPECT_TRUE(prompts.messages.empty());
 }
+
+// The program's command line: the file it names, and --codepage N before or after it.
+TEST(AppCommandLineTest, TakesTheFileAndTheCodePageBeforeOrAfterIt)
+{
+    const std::string pages = "874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string file;
+        int page;           // the page in use
+        std::string wrong;  // what a wrong --codepage is told, "" for none
+    };
+    const Case cases[] = {
+        {"nothing", {}, "", 1252, ""},
+        {"before the file", {"--codepage", "1251", "a.mp3"}, "a.mp3", 1251, ""},
+        {"after it, with =", {"a.mp3", "--codepage=874"}, "a.mp3", 874, ""},
+        {"among other options", {"-x", "--codepage", "1253", "b.mp3", "c.mp3"}, "b.mp3", 1253, ""},
+        {"the last one counts", {"--codepage=1250", "--codepage", "1258"}, "", 1258, ""},
+        {"a page without a table", {"--codepage", "1234", "a.mp3"}, "a.mp3", 1252, "1234"},
+        {"not a number", {"--codepage", "cp1251"}, "", 1252, "cp1251"},
+        {"no value at the end", {"a.mp3", "--codepage"}, "a.mp3", 1252, ""},
+        {"after --, a file", {"--", "--codepage", "1251"}, "--codepage", 1252, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTagToolCommandLineInfo info;
+        info.ParseArguments(c.arguments, false);
+        EXPECT_EQ(info.m_strFileName, c.file);
+        codepage::Page page = codepage::Page::Windows874;
+        std::string why;
+        const bool good = info.CodePage(codepage::Page::Windows1252, page, why);
+        const bool missing = std::string(c.name) == "no value at the end";
+        EXPECT_EQ(good, c.wrong.empty() && !missing);
+        if (good) {
+            EXPECT_EQ(codepage::Number(page), c.page);
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_EQ(why,
+                      "--codepage: \"" + c.wrong + "\" is none of the code pages " + pages + ".");
+        }
+    }
+}
+
+// The real start of the program, as a second process: what its dialog shows at once for
+// the command line it was given, or what it said instead, and its exit status.
+constexpr const char* kProgramChildOutput = "QUORVANE_PROGRAM_CHILD_OUTPUT";
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find("\r\n"));
+}
+
+TEST(ProgramChild, ReportsWhatTheProgramShowsAtStart)
+{
+    const char* output = std::getenv(kProgramChildOutput);
+    if (output == nullptr || *output == '\0')
+        GTEST_SKIP() << "runs only as the second process of ProgramStartTest";
+    FakePrompts prompts;
+    PromptsScope scope{prompts};
+    std::string shown;
+    {
+        ModalWatcher watcher([&shown](HWND window) {
+            shown = "path: " + ControlTextOf(window, IDC_FILE_PATH)
+                + "\ntitle: " + ControlTextOf(window, IDC_TITLE)
+                + "\nreport: " + FirstLine(ControlTextOf(window, IDC_INFO)) + "\n";
+            ClickOk(window);
+        });
+        AfxGetApp()->InitInstance();
+    }
+    for (const MessageRecord& message : prompts.messages)
+        shown += "message: " + message.text + "\n";
+    shown += "status: " + std::to_string(AfxGetApp()->ExitInstance()) + "\n";
+    std::ofstream(output, std::ios::binary) << shown;
+}
+
+std::string ShownAtStart(const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment = {})
+{
+    fixtures::TempDir dir;
+    const std::string output = dir.File("shown.txt");
+    std::vector<std::string> entries = environment;
+    entries.push_back(std::string(kProgramChildOutput) + "=" + output);
+    const int status = RunThisTestProgram("ProgramChild.*", arguments, entries);
+    if (status != 0)
+        return "the second process ended with " + std::to_string(status);
+    const fixtures::Bytes bytes = fixtures::ReadFile(output);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(ProgramStartTest, ShowsTheFileItIsGivenInTheCodePageItIsGiven)
+{
+    fixtures::TempDir dir;
+    fixtures::TagFields tag;
+    tag.title = "\xCF\xF0\xE8\xE2\xE5\xF2";  // "Привет" in Windows-1251
+    const std::string path =
+        dir.Write("\xD0\x9A\xD0\xB8\xD1\x80 \xF0\x9F\x8E\xB5.mp3", AudioFile(4, &tag));
+    const std::string opened = "path: " + path + "\n";
+    const std::string report = "report: File: " + path + "\n";
+    const std::string pages = "874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258";
+    // The locale decides the default on Linux; Windows has its ANSI code page (1252 in
+    // these runs).
+    const std::vector<std::string> western = {"LC_ALL=C.UTF-8"};
+    EXPECT_EQ(ShownAtStart({path}, western),
+              opened + "title: \xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2\n" + report
+                  + "status: 0\n");  // "Ïðèâåò"
+    const std::string cyrillic = "title: \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n";
+    EXPECT_EQ(ShownAtStart({"--codepage", "1251", path}, western),
+              opened + cyrillic + report + "status: 0\n");
+    EXPECT_EQ(ShownAtStart({path, "--codepage=1251"}, western),
+              opened + cyrillic + report + "status: 0\n");
+#ifndef _WIN32
+    EXPECT_EQ(ShownAtStart({path}, {"LC_ALL=ru_RU.UTF-8"}),
+              opened + cyrillic + report + "status: 0\n");
+#endif
+    EXPECT_EQ(
+        ShownAtStart({"--codepage", "1234", path}, western),
+        "message: --codepage: \"1234\" is none of the code pages " + pages + ".\nstatus: 2\n");
+}
+
+#ifndef _WIN32
+// A name that is no UTF-8, from an old archive or another system's disk, opens from the
+// command line: its bytes reach the file as they were given.
+TEST(ProgramStartTest, OpensANameThatIsNoUtf8)
+{
+    fixtures::TempDir dir;
+    fixtures::TagFields tag;
+    tag.title = "Old disk";
+    const std::string path = dir.Write("caf\xE9 \xFF.mp3", AudioFile(4, &tag));
+    const std::string shown = ShownAtStart({path}, {"LC_ALL=C.UTF-8"});
+    EXPECT_NE(shown.find("title: Old disk\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("report: File: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("status: 0\n"), std::string::npos) << shown;
+}
+#endif
 
 TEST_F(AppStartupTest, InitInstanceRunsTheDialogAndEndsWhenItClosesByAnyMeans)
 {

@@ -36,13 +36,11 @@ int main(int argc, char* argv[])
 {
 #ifndef _WIN32
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qtApp(argc, argv);
-    CTagToolApp app;
-    AfxNameApplication(app);
-#else
+#endif
+    // The window system's side started as the program starts it (with Qt: the layer's
+    // Qt application, which keeps the arguments as their bytes).
     CTagToolApp app;
     CWinAppHost host(argc, argv);
-#endif
     ::testing::InitGoogleTest(&argc, argv);
     auto* check = new LeftWindowCheck;
     ::testing::UnitTest::GetInstance()->listeners().Append(check);

@@ -77,8 +77,9 @@ fixtures::Bytes AudioFile(int frames, const fixtures::TagFields* tag)
     return bytes;
 }
 
-MainDialog::MainDialog()
+MainDialog::MainDialog(codepage::Page page)
 {
+    dlg.UseCodePage(page);
     // Under Wine a window needs a display driver: the null one (HKCU\Software\Wine\Drivers,
     // Graphics = null, read when the wineserver starts) or an X display.
     if (!dlg.Create())

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "FileAccess.h"
 #include "Fixtures.h"
 #include "NativeFileSystem.h"
@@ -92,7 +93,7 @@ fixtures::Bytes AudioFile(int frames, const fixtures::TagFields* tag = nullptr);
 
 // Keys a person presses, delivered as the window system delivers them: to the control
 // with the focus, through the dialog's keyboard handling.
-enum class Key { Backspace, Delete, Escape, Return, F1 };
+enum class Key { Backspace, Delete, End, Escape, Return, F1 };
 
 // Lets the window system deliver what is pending (posted messages, queued events).
 void ProcessPendingEvents();
@@ -135,10 +136,22 @@ void EndModalDialog(HWND window, int result);
 // Visible top-level windows of the process (titles): what a test must not leave behind.
 std::vector<std::string> VisibleTopLevelWindows();
 
-// The main dialog, running modeless, with its controls.
+// The text of control `id` of a dialog window found on screen, in UTF-8; a multi-line
+// edit's lines ended by CR LF.
+std::string ControlTextOf(HWND window, int id);
+
+// Starts this test program again as a second process that runs only the tests `filter`
+// names, with `arguments` after its own (UTF-8, a file's name as the system names it) and
+// the NAME=value entries of `environment` added to its environment; waits for it, and
+// gives its exit status, or -1 when it did not run or end.
+int RunThisTestProgram(const std::string& filter, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment);
+
+// The main dialog, running modeless, with its controls; its tag's text in Windows-1252
+// unless another page is asked for, whatever the system or the locale of the run.
 class MainDialog {
 public:
-    MainDialog();
+    explicit MainDialog(codepage::Page page = codepage::Page::Windows1252);
     ~MainDialog();
     MainDialog(const MainDialog&) = delete;
     MainDialog& operator=(const MainDialog&) = delete;
@@ -149,7 +162,7 @@ public:
 
     // The info box's text with its lines ended by CR LF, as the report writes them.
     std::string InfoText() const;
-    // An edit's text: UTF-8 on Qt, the active code page's bytes on Win32.
+    // An edit's text, in UTF-8.
     std::string Text(int id) const;
 
     int GenreCount() const;
@@ -163,6 +176,11 @@ public:
     void Retype(int id, const std::string& text);
     // Types `text` key by key at the end of the edit's text.
     void TypeInto(int id, const std::string& text);
+    // Pastes `text` into the edit from the clipboard, at its caret.
+    void Paste(int id, const std::string& text);
+    // Drops files on the dialog as a file manager does, their paths as the file system
+    // names them.
+    void Drop(const std::vector<std::string>& paths);
     void Press(int id, Key key);
     void Click(int id);
     // The identifier of the control with the keyboard focus, or 0.

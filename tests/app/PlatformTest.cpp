@@ -78,9 +78,15 @@ TEST(CommandLineTest, OnWindowsSwitchesArePassedOverAndTheFileIsTaken)
         const char* arguments;
         std::string named;
     };
+    // The names whole, in UTF-8, whatever the ANSI code page holds: a lone surrogate, which
+    // a Windows name may hold, in its three-byte form.
     const Case cases[] = {
         {"/x C:\\music\\tone.mp3", "C:\\music\\tone.mp3"},
-        {"-v /? \"C:\\my music\\caf\xE9.mp3\" other.mp3", "C:\\my music\\caf\xE9.mp3"},
+        {"-v /? \"C:\\my music\\caf\xC3\xA9.mp3\" other.mp3", "C:\\my music\\caf\xC3\xA9.mp3"},
+        {"C:\\\xD0\x9A\xD0\xB8\xD1\x80.mp3", "C:\\\xD0\x9A\xD0\xB8\xD1\x80.mp3"},
+        {"\"emoji \xF0\x9F\x8E\xB5.mp3\"", "emoji \xF0\x9F\x8E\xB5.mp3"},
+        {"\xED\xA0\x80.mp3", "\xED\xA0\x80.mp3"},
+        {"-x \xE6\x97\xA5.mp3", "\xE6\x97\xA5.mp3"},
         {"-- /x.mp3", "/x.mp3"},
         {"/x", ""},
     };

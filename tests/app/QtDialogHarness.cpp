@@ -12,15 +12,19 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include "Processes.h"
+#include "Programs.h"
 #include "Resource.h"
 
 namespace apptest {
@@ -63,6 +67,24 @@ bool RefusesWriting(const std::string& path, std::string& why)
     return false;
 }
 
+// One key press per character, each a change of its own, at the caret. Qt Test names
+// keys for ASCII only; other characters come as the text of a key without a name, a
+// character past U+FFFF as the one text its two surrogates make.
+void TypeKeys(QLineEdit* edit, const std::string& text)
+{
+    for (const char32_t c : QString::fromStdString(text).toUcs4()) {
+        if (c < 0x80) {
+            QTest::keyClick(edit, static_cast<char>(c));
+            continue;
+        }
+        const QString typed = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
 Qt::Key QtKeyOf(Key key)
 {
     switch (key) {
@@ -70,6 +92,8 @@ Qt::Key QtKeyOf(Key key)
         return Qt::Key_Backspace;
     case Key::Delete:
         return Qt::Key_Delete;
+    case Key::End:
+        return Qt::Key_End;
     case Key::Escape:
         return Qt::Key_Escape;
     case Key::Return:
@@ -211,6 +235,29 @@ QPushButton* MainDialog::Button(int id) const
     return qobject_cast<QPushButton*>(AfxGetWidget(dlg.GetDlgItem(id)));
 }
 
+std::string ControlTextOf(HWND window, int id)
+{
+    QWidget* control = AfxFindControl(AfxGetWidget(window), id);
+    if (const auto* line = qobject_cast<const QLineEdit*>(control))
+        return line->text().toStdString();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(control)) {
+        QString lines = text->toPlainText();
+        lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        return lines.toStdString();
+    }
+    return std::string();
+}
+
+int RunThisTestProgram(const std::string& filter, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment)
+{
+    fixtures::ProgramRun run;
+    run.argv = {QCoreApplication::applicationFilePath().toStdString(), "--gtest_filter=" + filter};
+    run.argv.insert(run.argv.end(), arguments.begin(), arguments.end());
+    run.environment = environment;
+    return fixtures::RunProgram(run).status;
+}
+
 std::string MainDialog::InfoText() const
 {
     QString text = Info()->toPlainText();
@@ -255,23 +302,42 @@ void MainDialog::Retype(int id, const std::string& text)
     if (text.empty())
         QTest::keyClick(edit, Qt::Key_Delete);
     else
-        TypeInto(id, text);
+        TypeKeys(edit, text);
 }
 
 void MainDialog::TypeInto(int id, const std::string& text)
 {
-    // One key press per character, each a change of its own. Qt Test names keys for
-    // ASCII only; other characters come as the text of a key without a name.
-    for (const QChar c : QString::fromStdString(text)) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(Edit(id), c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(Edit(id), &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(Edit(id), &release);
-    }
+    // The caret goes to the end first, as after a click behind the text.
+    Edit(id)->end(false);
+    TypeKeys(Edit(id), text);
+}
+
+void MainDialog::Paste(int id, const std::string& text)
+{
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    QTest::keyClick(Edit(id), Qt::Key_V, Qt::ControlModifier);
+}
+
+void MainDialog::Drop(const std::vector<std::string>& paths)
+{
+    // As a file manager offers files: text/uri-list, each name's bytes percent-encoded,
+    // so that a name that is no UTF-8 comes as it is.
+    auto* data = new QMimeData;
+    QByteArray list;
+    for (const std::string& path : paths)
+        list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+    data->setData(QStringLiteral("text/uri-list"), list);
+    QWidget* window = AfxGetWidget(Window());
+    const QPoint at(3, 3);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    delete data;
+    // The files arrive once the drag has ended.
+    QCoreApplication::sendPostedEvents();
 }
 
 void MainDialog::Press(int id, Key key)

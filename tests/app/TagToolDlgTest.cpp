@@ -433,27 +433,39 @@ TEST_F(TagToolDlgTest, EmptiedTrackBoxStopsSaveAndAsksForAnInteger)
     EXPECT_EQ(main.Text(IDC_TITLE), "would be saved");
 }
 
-TEST_F(TagToolDlgTest, TrackBoxWithoutAnIntegerKeepsOkFromClosing)
+// The track box takes digits of a number the tag holds, 0 to 255, and nothing else; a
+// box left empty holds no integer, and OK asks for one and stays.
+TEST_F(TagToolDlgTest, TrackBoxTakesDigitsOnlyAndOkAsksWhileItIsEmpty)
 {
-    for (const char* text : {"", "x", "7a", "4294967296"}) {
-        SCOPED_TRACE(text);
-        prompts.messages.clear();
-        main.Retype(IDC_TRACK, text);
-        main.Click(IDOK);
-        EXPECT_TRUE(main.dlg.IsWindowVisible());
-        ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text, kAskInteger);
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"x", ""},      {"7a", "7"},   {" 12 ", "12"},       {"-12", "12"},   {"+3", "3"},
+        {"255", "255"}, {"256", "25"}, {"4294967296", "42"}, {"0255", "025"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        main.Retype(IDC_TRACK, "");
+        main.TypeInto(IDC_TRACK, c.typed);
+        EXPECT_EQ(main.Text(IDC_TRACK), c.kept);
     }
+    prompts.messages.clear();
+    main.Retype(IDC_TRACK, "");
+    main.Click(IDOK);
+    EXPECT_TRUE(main.dlg.IsWindowVisible());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, kAskInteger);
     // A number other than the 0 shown is an edit: the question, then No closes.
     prompts.messages.clear();
     prompts.answers.push_back(IDNO);
-    main.Retype(IDC_TRACK, " -12 ");
+    main.Retype(IDC_TRACK, "12");
     main.Click(IDOK);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_FALSE(main.dlg.IsWindowVisible());
     EXPECT_EQ(main.dlg.GetResult(), IDOK);
-    EXPECT_EQ(main.dlg.m_nTrack, -12);
+    EXPECT_EQ(main.dlg.m_nTrack, 12);
 }
 
 TEST_F(TagToolDlgTest, BrowseWhileTheTrackBoxHoldsNoIntegerPutsTheNumberBackAndAnalyses)
@@ -503,29 +515,12 @@ TEST_F(TagToolDlgTest, EveryByteValueOfATagIsSavedBackUnchanged)
 
 TEST_F(TagToolDlgTest, TagEditsTakeOnlyCharactersOfTheCodePage)
 {
-    // On Win32 the edits are the system's own, in the active code page, and typed
-    // characters arrive as its bytes.
-    QUORVANE_QT_ONLY();
-    // "Café €", then Ω, which has no byte in the code page.
+    // "Café €", then Ω, which has no byte in the code page: typed characters are text
+    // on every window system, and the members hold their bytes.
     main.TypeInto(IDC_TITLE, "Caf\xC3\xA9 \xE2\x82\xAC\xCE\xA9");
     EXPECT_EQ(main.Text(IDC_TITLE), "Caf\xC3\xA9 \xE2\x82\xAC");
     ASSERT_TRUE(main.dlg.UpdateData(TRUE));
     EXPECT_EQ(main.dlg.m_strTitle, "Caf\xE9 \x80");
-}
-
-TEST_F(TagToolDlgTest, TypedCodePageBytesReachTheMembersUnconverted)
-{
-    // The "A" functions throughout: what a person types arrives as bytes of the active
-    // code page, and the members hold those bytes.
-    QUORVANE_WIN32_ONLY();
-#ifdef _WIN32
-    if (win32test::ActiveCodePage() != 1252)
-        GTEST_SKIP() << "the active code page is " << win32test::ActiveCodePage();
-    main.TypeInto(IDC_TITLE, "Caf\xE9 \x80");
-    EXPECT_EQ(main.Text(IDC_TITLE), "Caf\xE9 \x80");
-    ASSERT_TRUE(main.dlg.UpdateData(TRUE));
-    EXPECT_EQ(main.dlg.m_strTitle, "Caf\xE9 \x80");
-#endif
 }
 
 // Every way of closing the dialog, as a person closes it.
@@ -665,7 +660,7 @@ TEST_F(TagToolDlgTest, TrackBoxWithoutANumberIsAnEditToEscAndTheCloseBox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MainDialog other;
-        other.Retype(IDC_TRACK, "not a number");
+        other.Retype(IDC_TRACK, "");
         prompts.messages.clear();
         prompts.answers.clear();
         if (c.answer != 0)
@@ -733,15 +728,47 @@ TEST(TagToolDlgModalTest, AnAnswerThatLeavesTheDialogOpenFailsTheTestInsteadOfHa
 #ifdef _WIN32
 namespace {
 
+// The system's own file dialog (no prompts replaced) gives back the name chosen in it
+// whole: in another script than the ANSI code page holds, and past MAX_PATH.
+TEST(SystemFileDialogTest, GivesBackTheNameChosenWhole)
+{
+    fixtures::TempDir dir;
+    const std::string deep = dir.MakeFolder(std::string(90, 'a') + "/" + std::string(90, 'b'));
+    const std::vector<std::string> paths = {
+        dir.Write("\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0 "
+                  "\xE6\x97\xA5.mp3",
+                  AudioFile(3)),
+        dir.Write(deep.substr(dir.Path().size() + 1) + "/\xF0\x9F\x8E\xB5 long.mp3", AudioFile(3)),
+    };
+    for (std::string path : paths) {
+        for (char& c : path)
+            c = c == '/' ? '\\' : c;
+        SCOPED_TRACE(path);
+        win32test::FileDialogAnswer answer(path);
+        FileDialogRequest request;
+        request.defaultExt = "mp3";
+        request.flags = OFN_HIDEREADONLY;
+        request.filter = "MP3's (*.mp3)|*.mp3|All Files (*.*)|*.*||";
+        std::string chosen;
+        EXPECT_TRUE(AfxSystemPrompts().ChooseFile(nullptr, request, chosen));
+        EXPECT_TRUE(answer.answered);
+        EXPECT_EQ(chosen, path);
+    }
+}
+
 TEST(DroppedFilesTest, DragQueryFileGivesTheCountTheLengthsAndTheNamesAsBytes)
 {
-    const std::vector<std::string> files = {"C:\\music\\caf\xE9.mp3", "D:\\b.mp3"};
+    // The shell's wide names, as UTF-8: "café", then "Кириллица".
+    const std::vector<std::string> files = {
+        "C:\\music\\caf\xC3\xA9.mp3",
+        "D:\\\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0.mp3"};
     HDROP drop = win32test::MakeDrop(files);
     EXPECT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
     EXPECT_EQ(DragQueryFile(drop, 0, nullptr, 0), files[0].size());
     char name[64] = {};
     EXPECT_EQ(DragQueryFile(drop, 0, name, sizeof(name)), files[0].size());
     EXPECT_EQ(std::string(name), files[0]);
+    EXPECT_EQ(DragQueryFile(drop, 1, nullptr, 0), files[1].size());
     // A buffer too small takes what fits and a terminating zero.
     char small[4] = {'x', 'x', 'x', 'x'};
     EXPECT_EQ(DragQueryFile(drop, 1, small, sizeof(small)), 3u);

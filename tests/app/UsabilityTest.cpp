@@ -541,6 +541,74 @@ TEST(UsabilityFileDialog, ShowsItsColumnsInFullAndTheFiltersAsWritten)
         EXPECT_GE(given, wanted);
 }
 
+// A name that is no UTF-8 (an old archive's, another system's disk's) opens from a drop
+// and from Qt's own file dialog, which shows it with U+FFFD for each such byte: the bytes
+// reach the file whole, and the path box shows them so that its text maps back to them.
+// Where two names of a folder show alike, the dialog's choice cannot tell them apart.
+TEST(UsabilityFileNames, ANameThatIsNoUtf8OpensFromADropAndFromTheFileDialog)
+{
+    FakePrompts prompts;
+    PromptsScope scope{prompts};
+    fixtures::TempDir dir;
+    TagFields tag;
+    tag.title = "Old disk";
+    const std::string path = dir.Write("caf\xE9 \xFF.mp3", AudioFile(6, &tag));
+    MainDialog main;
+    main.Drop({path});
+    EXPECT_EQ(main.Text(IDC_TITLE), "Old disk");
+    EXPECT_EQ(main.dlg.GetDlgItemText(IDC_FILE_PATH), path);
+    ASSERT_TRUE(main.dlg.UpdateData(TRUE));
+    EXPECT_EQ(main.dlg.m_strFilePath, path);
+    main.Retype(IDC_TITLE, "Saved");
+    main.Click(IDC_SAVE_TAG);
+    tag.title = "Saved";
+    EXPECT_EQ(fixtures::ReadFile(path), AudioFile(6, &tag));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    dir.Write("\xFE.mp3", AudioFile(6));
+    dir.Write("\xFD.mp3", AudioFile(6));
+    const struct {
+        const char* what;
+        QString shown;       // as Qt's dialog names it
+        std::string chosen;  // what the dialog gives the program
+    } cases[] = {
+        {"a name of its own", QString::fromStdString(dir.File("caf\xEF\xBF\xBD \xEF\xBF\xBD.mp3")),
+         path},
+        {"two names alike", QString::fromStdString(dir.File("\xEF\xBF\xBD.mp3")),
+         dir.File("\xEF\xBF\xBD.mp3")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Chosen again at every tick while the dialog is open (it may not take the choice
+        // while it still reads the folder), and given up on, failing, after a while.
+        QTimer choose;
+        choose.setInterval(10);
+        int ticks = 0;
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            if (++ticks > 500) {
+                ADD_FAILURE() << "the file dialog took no choice";
+                dialog->reject();
+                return;
+            }
+            // The name as a user types it into the dialog's name box.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(c.shown.mid(c.shown.lastIndexOf(QLatin1Char('/')) + 1));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        choose.start();
+        std::string chosen;
+        FileDialogRequest request;
+        request.fileName = dir.Path() + "/";  // the dialog opens in that folder
+        request.flags = OFN_HIDEREADONLY;
+        request.filter = "All Files (*.*)|*.*||";
+        ASSERT_TRUE(AfxSystemPrompts().ChooseFile(main.Window(), request, chosen));
+        EXPECT_EQ(chosen, c.chosen);
+    }
+}
+
 // The real message box (no prompts replaced): the buttons and icon its type asks for, the
 // application's name as its caption, and the answer of the button pressed; Escape is
 // Cancel where there is one, else the only button.

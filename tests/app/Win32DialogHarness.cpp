@@ -2,6 +2,8 @@
 // controls, keyboard messages through the dialog manager as a message loop delivers them.
 #include "DialogHarness.h"
 
+#include <gtest/gtest.h>
+
 #include "Resource.h"
 #include "Win32Input.h"
 
@@ -17,6 +19,8 @@ unsigned VirtualKeyOf(Key key)
         return 0x08;
     case Key::Delete:
         return 0x2E;
+    case Key::End:
+        return 0x23;
     case Key::Escape:
         return 0x1B;
     case Key::Return:
@@ -114,6 +118,34 @@ std::vector<std::string> VisibleTopLevelWindows()
     return win32test::VisibleTopLevelWindows();
 }
 
+std::string ControlTextOf(HWND window, int id)
+{
+    return win32test::Text(win32test::Item(window, id));
+}
+
+int RunThisTestProgram(const std::string& filter, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment)
+{
+    // Each argument quoted as the C runtime and CommandLineToArgvW split a command line.
+    std::string commandLine = "--gtest_filter=" + filter;
+    for (const std::string& argument : arguments) {
+        std::string quoted = "\"";
+        std::size_t backslashes = 0;
+        for (const char c : argument) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            quoted += c;
+        }
+        quoted.append(backslashes * 2, '\\');
+        commandLine += " " + quoted + "\"";
+    }
+    return win32test::RunThisProgram(commandLine, environment);
+}
+
 std::string MainDialog::InfoText() const
 {
     return Text(IDC_INFO);
@@ -156,18 +188,27 @@ void MainDialog::Retype(int id, const std::string& text)
     win32test::SelectAll(edit);
     if (text.empty())
         win32test::PressKey(edit, VirtualKeyOf(Key::Delete));
-    for (const char c : text)
-        win32test::TypeChar(edit, static_cast<unsigned char>(c));
+    win32test::TypeText(edit, text);
 }
 
 void MainDialog::TypeInto(int id, const std::string& text)
 {
-    // One WM_CHAR per byte of the code page, each a change of its own, at the caret;
-    // the caret goes to the end first, as after a click behind the text.
+    // One WM_CHAR per UTF-16 unit, each a change of its own, at the caret; the caret
+    // goes to the end first, as after a click behind the text.
     HWND edit = dlg.GetDlgItem(id);
-    win32test::PressKey(edit, 0x23);  // End
-    for (const char c : text)
-        win32test::TypeChar(edit, static_cast<unsigned char>(c));
+    win32test::PressKey(edit, VirtualKeyOf(Key::End));
+    win32test::TypeText(edit, text);
+}
+
+void MainDialog::Paste(int id, const std::string& text)
+{
+    if (!win32test::Paste(dlg.GetDlgItem(id), text))
+        ADD_FAILURE() << "the clipboard could not be had";
+}
+
+void MainDialog::Drop(const std::vector<std::string>& paths)
+{
+    win32test::DropOn(Window(), paths);
 }
 
 void MainDialog::Press(int id, Key key)

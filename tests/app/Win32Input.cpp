@@ -10,11 +10,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Utf16.h"
 #include "Win32Host.h"
 
 namespace win32test {
 
 namespace {
+
+// The texts of the tests are UTF-8, as the layer's; the windows' are UTF-16.
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide;
+    if (!utf16::FromUtf8(text, wide))
+        wide = L"<not UTF-8>";
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text, std::size_t length)
+{
+    return utf16::ToUtf8(std::wstring_view(text, length));
+}
 
 HWND RootOf(HWND window)
 {
@@ -25,10 +40,10 @@ HWND RootOf(HWND window)
 void Deliver(MSG& msg)
 {
     HWND root = msg.hwnd != nullptr ? RootOf(msg.hwnd) : nullptr;
-    if (root != nullptr && IsDialogMessageA(root, &msg))
+    if (root != nullptr && IsDialogMessageW(root, &msg))
         return;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
 }
 
 std::string ClassOf(HWND window)
@@ -69,17 +84,16 @@ std::vector<HWND> TopLevelWindows()
 void Pump()
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         Deliver(msg);
 }
 
 std::string Text(Hwnd window)
 {
-    const int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    return Narrow(text.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
 }
 
 std::vector<std::string> StaticTexts(Hwnd window)
@@ -114,18 +128,42 @@ void PressKey(Hwnd control, unsigned virtualKey)
     Pump();
 }
 
-void TypeChar(Hwnd control, unsigned char c)
+void TypeText(Hwnd control, const std::string& text)
 {
     SetFocus(control);
-    MSG msg{control, WM_CHAR, c, 1, 0, {}};
-    Deliver(msg);
+    // A character past U+FFFF arrives as its two surrogates, one WM_CHAR each, as the
+    // keyboard and the input methods send it.
+    for (const wchar_t unit : Wide(text)) {
+        MSG msg{control, WM_CHAR, static_cast<WPARAM>(unit), 1, 0, {}};
+        Deliver(msg);
+        Pump();
+    }
+}
+
+bool Paste(Hwnd edit, const std::string& text)
+{
+    const std::wstring wide = Wide(text);
+    if (!OpenClipboard(edit))
+        return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(memory), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!set)
+        return false;
+    SetFocus(edit);
+    // As the edit's context menu and Ctrl+V do it.
+    SendMessageW(edit, WM_PASTE, 0, 0);
     Pump();
+    return true;
 }
 
 void SelectAll(Hwnd edit)
 {
     SetFocus(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 
 void SystemCommand(Hwnd window, unsigned command)
@@ -177,14 +215,14 @@ bool HasTaskBarButtonStyle(Hwnd window)
 
 bool SetReadOnly(const std::string& path, bool readOnly)
 {
-    return SetFileAttributesA(path.c_str(),
+    return SetFileAttributesW(Wide(path).c_str(),
                               readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL)
         != FALSE;
 }
 
 bool RefusesWriting(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return true;
@@ -194,8 +232,8 @@ bool RefusesWriting(const std::string& path)
 
 void* OpenForReading(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file != INVALID_HANDLE_VALUE ? file : nullptr;
 }
 
@@ -254,14 +292,13 @@ int ComboCount(Hwnd combo)
 
 std::string ComboText(Hwnd combo, int item)
 {
-    const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0);
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0);
     if (length == CB_ERR)
         return "<no item>";
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(item),
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(item),
                  reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
+    return Narrow(text.data(), static_cast<std::size_t>(length));
 }
 
 int ComboSelection(Hwnd combo)
@@ -341,16 +378,16 @@ std::vector<MenuItem> SystemMenu(Hwnd window)
     HMENU menu = GetSystemMenu(window, FALSE);
     const int count = menu != nullptr ? GetMenuItemCount(menu) : 0;
     for (int i = 0; i < count; ++i) {
-        char text[256] = {};
-        MENUITEMINFOA info{};
+        wchar_t text[256] = {};
+        MENUITEMINFOW info{};
         info.cbSize = sizeof(info);
         info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
         info.dwTypeData = text;
-        info.cch = sizeof(text) - 1;
-        GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+        info.cch = 255;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
         const bool separator = (info.fType & MFT_SEPARATOR) != 0;
         items.push_back({separator ? static_cast<unsigned>(MF_SEPARATOR) : 0u, info.wID,
-                         separator ? std::string() : std::string(text)});
+                         separator ? std::string() : Narrow(text, std::wcslen(text))});
     }
     return items;
 }
@@ -434,10 +471,7 @@ std::string AccessibleName(Hwnd control)
     BSTR name = nullptr;
     std::string text = "<none>";
     if (SUCCEEDED(object->get_accName(self, &name)) && name != nullptr) {
-        const int length = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
-        text.assign(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-        WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), length, nullptr, nullptr);
-        text.resize(text.size() - 1);
+        text = Narrow(name, SysStringLen(name));
         SysFreeString(name);
     }
     object->Release();
@@ -500,10 +534,9 @@ std::string LabelBefore(Hwnd control, bool& shown)
 
 std::string LoadStringResource(int id)
 {
-    char text[256] = {};
-    const int length =
-        LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof(text));
-    return std::string(text, static_cast<std::size_t>(length > 0 ? length : 0));
+    wchar_t text[256] = {};
+    const int length = LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id), text, 256);
+    return Narrow(text, static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
 unsigned ActiveCodePage()
@@ -561,7 +594,7 @@ bool SaveWindowPicture(Hwnd window, const std::string& path)
     file.bfType = 0x4D42;  // "BM"
     file.bfOffBits = sizeof(file) + sizeof(info);
     file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    FILE* out = std::fopen(path.c_str(), "wb");
+    FILE* out = _wfopen(Wide(path).c_str(), L"wb");
     if (out == nullptr)
         return false;
     const bool written = std::fwrite(&file, sizeof(file), 1, out) == 1
@@ -573,17 +606,34 @@ bool SaveWindowPicture(Hwnd window, const std::string& path)
 int RunThisProgram(const std::string& arguments, const std::string& variable,
                    const std::string& value)
 {
-    char path[MAX_PATH] = {};
-    if (GetModuleFileNameA(nullptr, path, MAX_PATH) == 0)
+    return RunThisProgram(arguments, {variable + "=" + value});
+}
+
+int RunThisProgram(const std::string& arguments, const std::vector<std::string>& environment)
+{
+    wchar_t path[MAX_PATH] = {};
+    if (GetModuleFileNameW(nullptr, path, MAX_PATH) == 0)
         return -1;
-    std::string commandLine = std::string("\"") + path + "\" " + arguments;
-    SetEnvironmentVariableA(variable.c_str(), value.c_str());
-    STARTUPINFOA startup{};
+    std::wstring wideArguments;
+    if (!utf16::FromUtf8(arguments, wideArguments))
+        return -1;  // not the test's own text: started with other arguments, it would run every test
+    std::wstring commandLine = std::wstring(L"\"") + path + L"\" " + wideArguments;
+    // The child inherits the environment as it is at its start.
+    std::vector<std::wstring> names;
+    for (const std::string& entry : environment) {
+        const std::size_t equals = entry.find('=');
+        names.push_back(Wide(entry.substr(0, equals)));
+        SetEnvironmentVariableW(
+            names.back().c_str(),
+            Wide(equals == std::string::npos ? "" : entry.substr(equals + 1)).c_str());
+    }
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(path, commandLine.data(), nullptr, nullptr, FALSE, 0,
+    const BOOL started = CreateProcessW(path, commandLine.data(), nullptr, nullptr, FALSE, 0,
                                         nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableA(variable.c_str(), nullptr);
+    for (const std::wstring& name : names)
+        SetEnvironmentVariableW(name.c_str(), nullptr);
     if (!started)
         return -1;
     DWORD status = 0;
@@ -601,21 +651,64 @@ int RunThisProgram(const std::string& arguments, const std::string& variable,
 
 HDROP__* MakeDrop(const std::vector<std::string>& files)
 {
-    // DROPFILES, then the names one after another, each ended by a zero, and one more.
-    std::size_t bytes = sizeof(DROPFILES) + 1;
-    for (const std::string& file : files)
-        bytes += file.size() + 1;
+    // DROPFILES, then the names in UTF-16 one after another, each ended by a zero, and
+    // one more, as the shell makes a drop.
+    std::vector<std::wstring> names;
+    std::size_t bytes = sizeof(DROPFILES) + sizeof(wchar_t);
+    for (const std::string& file : files) {
+        names.push_back(Wide(file));
+        bytes += (names.back().size() + 1) * sizeof(wchar_t);
+    }
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
     auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
     drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = FALSE;
-    char* name = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
-    for (const std::string& file : files) {
-        std::memcpy(name, file.c_str(), file.size() + 1);
+    drop->fWide = TRUE;
+    auto* name = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES));
+    for (const std::wstring& file : names) {
+        std::memcpy(name, file.c_str(), (file.size() + 1) * sizeof(wchar_t));
         name += file.size() + 1;
     }
     GlobalUnlock(memory);
     return static_cast<HDROP>(memory);
+}
+
+void DropOn(Hwnd window, const std::vector<std::string>& files)
+{
+    // As the shell delivers it: posted, once the drag has ended; the window releases it.
+    PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    Pump();
+}
+
+FileDialogAnswer::FileDialogAnswer(const std::string& path)
+    : m_path(path),
+      m_timer(&FileDialogAnswer::Tick, this, 20)
+{
+}
+
+void FileDialogAnswer::Tick(void* context)
+{
+    auto* answer = static_cast<FileDialogAnswer*>(context);
+    if (answer->answered)
+        return;
+    for (HWND window : TopLevelWindows()) {
+        // The file dialog is a dialog of the system's class, not one of the layer's.
+        if (!IsWindowVisible(window) || ClassOf(window) != "#32770"
+            || GetPropA(window, kAfxModalProperty) != nullptr)
+            continue;
+        if (++answer->m_ticks > 250) {
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            answer->answered = true;
+            return;
+        }
+        // The name box: a combo box (cmb13) in the Explorer style, an edit (edt1) before.
+        const std::wstring name = Wide(answer->m_path);
+        if (!SetDlgItemTextW(window, 0x47C, name.c_str())
+            && !SetDlgItemTextW(window, 0x480, name.c_str()))
+            return;
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+        answer->answered = true;
+        return;
+    }
 }
 
 struct TimerAccess {

@@ -1,7 +1,8 @@
 #pragma once
 // The Win32 API as the dialog tests call it (Windows builds only). Like the layer's own
 // Native.h, it names nothing of <windows.h>, so that the harness, which holds the shared
-// headers, can include it; Win32Input.cpp alone includes <windows.h>.
+// headers, can include it; Win32Input.cpp alone includes <windows.h>. Texts and paths
+// are UTF-8, as the layer's; the calls are the wide ("W") ones.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ namespace win32test {
 using Hwnd = HWND__*;
 
 // Delivers every pending message, keyboard messages through the dialog manager of the
-// dialog they are for (IsDialogMessageA), as a program's message loop does.
+// dialog they are for (IsDialogMessageW), as a program's message loop does.
 void Pump();
 
 std::string Text(Hwnd window);
@@ -26,8 +27,12 @@ void Click(Hwnd button);
 // `key` pressed and released on `control`, which gets the focus first: WM_KEYDOWN and
 // WM_KEYUP through the dialog manager, their WM_CHAR included.
 void PressKey(Hwnd control, unsigned virtualKey);
-// A character typed into `control`: WM_CHAR with the byte of the active code page.
-void TypeChar(Hwnd control, unsigned char c);
+// Text typed into `control`, a character at a time: WM_CHAR with its UTF-16 unit (two,
+// one after the other, for a character past U+FFFF), each delivered before the next.
+void TypeText(Hwnd control, const std::string& text);
+// `text` put on the clipboard and pasted into `edit` (WM_PASTE, as Ctrl+V and the
+// edit's menu do); false when the clipboard could not be had.
+bool Paste(Hwnd edit, const std::string& text);
 void SelectAll(Hwnd edit);
 void SystemCommand(Hwnd window, unsigned command);
 void ClientSize(Hwnd window, int& width, int& height);
@@ -83,8 +88,7 @@ std::vector<MenuItem> SystemMenu(Hwnd window);
 bool ChooseFromSystemMenu(Hwnd window, const std::string& prefix);
 
 // The control's name as the system's accessibility gives it to a screen reader
-// (IAccessible::get_accName of its client object), in the active code page; "<none>"
-// when it gives none.
+// (IAccessible::get_accName of its client object); "<none>" when it gives none.
 std::string AccessibleName(Hwnd control);
 // Whether the system's accessibility takes a name given by direct annotation (a scratch
 // button's), and whether it names a drop-down list by the label before it (a scratch
@@ -107,15 +111,19 @@ void Repaint(Hwnd window);
 // Writes what the screen shows of the window, its frame included, as a 24-bit BMP file.
 bool SaveWindowPicture(Hwnd window, const std::string& path);
 
-// Starts this program again, its command line its own name and then `arguments` as a
-// command line holds them, with `variable` set to `value` in its environment; waits for
+// Starts this program again (CreateProcessW), its command line its own name and then
+// `arguments` as a command line holds them, with `variable` set to `value` in its environment; waits for
 // it, a minute at the most, and gives its exit status, or -1 when it did not start or end.
 int RunThisProgram(const std::string& arguments, const std::string& variable,
                    const std::string& value);
+// The same with the NAME=value entries of `environment` set in its environment.
+int RunThisProgram(const std::string& arguments, const std::vector<std::string>& environment);
 
-// The files of a drop, as the shell hands them to a window (an HDROP of the "A" form);
+// The files of a drop, as the shell hands them to a window (an HDROP of the wide form);
 // release it with DragFinish.
 HDROP__* MakeDrop(const std::vector<std::string>& files);
+// Drops `files` on `window` as the shell does once a drag ends (WM_DROPFILES, posted).
+void DropOn(Hwnd window, const std::vector<std::string>& files);
 
 // A thread timer whose ticks arrive through the thread's message loop, whichever runs.
 class Timer {
@@ -130,6 +138,21 @@ private:
     void (*m_tick)(void*);
     void* m_context;
     friend struct TimerAccess;
+};
+
+// Answers the system's own file dialog (GetOpenFileNameW), once it shows, with `path`
+// typed into its name box and Open pressed; cancels it instead when it cannot.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(const std::string& path);
+
+    bool answered = false;
+
+private:
+    static void Tick(void* context);
+    std::string m_path;
+    int m_ticks = 0;
+    Timer m_timer;
 };
 
 }  // namespace win32test

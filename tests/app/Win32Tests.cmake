@@ -5,6 +5,7 @@ add_executable(quorvane_app_tests
   AppStartupTest.cpp
   AppTestMain.cpp
   DialogHarness.cpp
+  NamesAndTextTest.cpp
   PlatformTest.cpp
   TagToolDlgTest.cpp
   Win32DialogHarness.cpp

@@ -58,19 +58,6 @@ RunResult RunCli(const std::vector<std::string>& args)
     return fixtures::RunProgram(run);
 }
 
-#ifdef _WIN32
-std::wstring WideFromUtf8(const std::string& utf8)
-{
-    const int length = static_cast<int>(utf8.size());
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
-    EXPECT_TRUE(utf8.empty() || size > 0) << utf8;
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), size);
-    return wide;
-}
-#endif
-
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -269,6 +256,9 @@ TEST_F(CliTest, JsonGivesOneObjectPerLineWithEveryField)
     EXPECT_EQ(run.status, 1);
 }
 
+#ifndef _WIN32
+// A POSIX name is bytes; one that is not UTF-8 (Windows names are UTF-16: the Windows
+// tests below give the JSON of a name without a UTF-8 form).
 TEST_F(CliTest, JsonOfAPathThatIsNotUtf8StillParses)
 {
     const std::string path = m_dir.Write("\xFF.mp3", Audio());
@@ -279,7 +269,6 @@ TEST_F(CliTest, JsonOfAPathThatIsNotUtf8StillParses)
     EXPECT_EQ(object["path"], m_dir.Path() + "/\uFFFD.mp3");
     EXPECT_EQ(object["opened"], true);
     EXPECT_EQ(run.status, 0);
-#ifndef _WIN32
     // The bytes themselves, lossless, for a script to open the file again.
     std::string hex;
     for (const char c : path) {
@@ -288,8 +277,8 @@ TEST_F(CliTest, JsonOfAPathThatIsNotUtf8StillParses)
         hex += kHex[static_cast<unsigned char>(c) & 0xF];
     }
     EXPECT_EQ(object["path_bytes"], hex);
-#endif
 }
+#endif
 
 // Only the given field's bytes change: a field's bytes behind its first zero stay too
 // (a title "AB", zero, "CD_hidden" keeps "CD_hidden" when only the year is given).
@@ -728,33 +717,167 @@ TEST_F(CliTest, VersionAndHelp)
 
 #ifdef _WIN32
 // Windows gives the program its command line in UTF-16 and shows UTF-16 on a console;
-// the file layer opens names in the ANSI code page (1252 where these tests run, as
-// scripts/test-windows sets it). The paths below are written in UTF-8, as typed; files
-// whose names the code page cannot hold are made and read through the wide functions.
+// the file layer opens names by their UTF-16 too, whatever the ANSI code page (1252 where
+// these tests run, as scripts/test-windows sets it). The paths below are UTF-8, as the
+// program and the fixtures hold them; the fixtures make the files by their UTF-16 names.
 
-const char* const kNameRefused =
-    "quorvane-cli: '{path}': this name cannot be opened: it holds characters that the ANSI"
-    " code page (1252) cannot hold\n";
-const char* const kNothingReadOrWritten = "quorvane-cli: nothing was read or written\n";
+// Names the ANSI code page cannot hold but one, and a path past MAX_PATH (260).
+struct NamedFile {
+    const char* what;
+    std::string path;
+};
 
-void WriteWide(const std::string& utf8Path, const Bytes& bytes)
+std::vector<NamedFile> UnicodeNames(const fixtures::TempDir& dir, const std::string& folder)
 {
-    FILE* file = ::_wfopen(WideFromUtf8(utf8Path).c_str(), L"wb");
-    ASSERT_NE(file, nullptr) << utf8Path;
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
+    const std::string deep =
+        dir.MakeFolder(folder + "/deep/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/"
+                       + std::string(60, 'c') + "/" + std::string(60, 'd'));
+    return {
+        {"accents", dir.File(folder + "/Caf\u00E9 \u00DCn\u00EFcode.mp3")},
+        {"a path longer than 260 characters",
+         deep + "/\u0414\u043B\u0438\u043D\u043D\u044B\u0439.mp3"},
+        {"an emoji", dir.File(folder + "/emoji \U0001F3B5.mp3")},
+        {"Cyrillic",
+         dir.File(folder + "/\u041A\u0438\u0440\u0438\u043B\u043B\u0438\u0446\u0430.mp3")},
+        {"CJK", dir.File(folder + "/\u65E5\u672C\u8A9E.mp3")},
+    };
 }
 
-Bytes ReadWide(const std::string& utf8Path)
+std::string Made(const fixtures::TempDir& dir, const std::string& path, const Bytes& bytes)
 {
-    Bytes bytes;
-    FILE* file = ::_wfopen(WideFromUtf8(utf8Path).c_str(), L"rb");
-    if (file == nullptr)
-        return bytes;
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(file);
-    return bytes;
+    return dir.Write(path.substr(dir.Path().size() + 1), bytes);
+}
+
+// Every name, given as an argument, is shown, written and removed by its own name; the
+// report names it in UTF-8, as the tag's text is.
+TEST_F(CliTest, EveryNameIsShownWrittenAndRemovedByItsName)
+{
+    const Bytes tagged = WithTag(Audio(), BaseTag());
+    for (const NamedFile& file : UnicodeNames(m_dir, "given")) {
+        SCOPED_TRACE(file.what);
+        ASSERT_EQ(Made(m_dir, file.path, tagged), file.path);
+
+        const RunResult shown = RunCli({file.path});
+        EXPECT_EQ(shown.out, ReportOf(file.path) + kBaseTagSection);
+        EXPECT_NE(shown.out.find("File: " + file.path + "\n"), std::string::npos);
+        EXPECT_EQ(shown.err, "");
+        EXPECT_EQ(shown.status, 0);
+
+        const RunResult written =
+            RunCli({"--title", "\u041D\u043E\u0432\u044B\u0439", "--codepage", "1251", file.path});
+        TagFields expected = BaseTag();
+        expected.title = "\xCD\xEE\xE2\xFB\xE9";  // "Новый" in Windows-1251
+        EXPECT_EQ(fixtures::ReadFile(file.path), WithTag(Audio(), expected));
+        EXPECT_EQ(written.err, "");
+        EXPECT_EQ(written.status, 0);
+
+        const RunResult removed = RunCli({"--remove", file.path});
+        EXPECT_EQ(fixtures::ReadFile(file.path), Audio());
+        EXPECT_EQ(removed.status, 0);
+    }
+}
+
+// The folder walk opens every name it lists, and names each in UTF-8 in the report and
+// in JSON alike: one encoding for all of the output.
+TEST_F(CliTest, AFolderWalkOpensEveryNameItLists)
+{
+    const Bytes tagged = WithTag(Audio(), BaseTag());
+    const std::vector<NamedFile> files = UnicodeNames(m_dir, "music");
+    std::string reports;
+    std::vector<std::string> listed;
+    for (const NamedFile& file : files) {
+        Made(m_dir, file.path, tagged);
+        // The walk joins a folder and a name with the system's separator.
+        std::string path = file.path;
+        const std::string folder = m_dir.File("music");
+        for (std::size_t i = folder.size(); i < path.size(); ++i)
+            path[i] = path[i] == '/' ? '\\' : path[i];
+        reports += (reports.empty() ? "" : "\n") + ReportOf(path) + kBaseTagSection;
+        listed.push_back(path);
+    }
+
+    const RunResult shown = RunCli({m_dir.File("music")});
+    EXPECT_EQ(shown.out, reports);
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(shown.status, 0);
+
+    const RunResult json = RunCli({"--json", m_dir.File("music")});
+    std::istringstream lines(json.out);
+    std::vector<std::string> paths;
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json object = nlohmann::json::parse(line);
+        paths.push_back(object["path"]);
+        EXPECT_FALSE(object.contains("path_bytes")) << line;
+        EXPECT_EQ(object["opened"], true);
+        EXPECT_EQ(object["title"], "Title");
+    }
+    EXPECT_EQ(paths, listed);
+    EXPECT_EQ(json.status, 0);
+
+    const RunResult written = RunCli({"--title", "Walked", m_dir.File("music")});
+    EXPECT_EQ(written.status, 0) << written.err;
+    TagFields expected = BaseTag();
+    expected.title = "Walked";
+    for (const NamedFile& file : files)
+        EXPECT_EQ(fixtures::ReadFile(file.path), WithTag(Audio(), expected)) << file.what;
+
+    const RunResult removed = RunCli({"--remove", m_dir.File("music")});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    for (const NamedFile& file : files)
+        EXPECT_EQ(fixtures::ReadFile(file.path), Audio()) << file.what;
+}
+
+// A name that holds a lone surrogate, which a Windows name may and UTF-8 may not: "path"
+// shows U+FFFD in its place, and "path_bytes" holds its bytes (the three-byte form of the
+// surrogate). Every other name is UTF-8 and has no "path_bytes".
+TEST_F(CliTest, JsonGivesPathBytesOnlyToANameWithoutUtf8Form)
+{
+    const std::string accented = m_dir.Write("Caf\u00E9.mp3", Audio());
+    const std::string lone = m_dir.File("\xED\xA0\x80.mp3");  // U+D800 alone
+
+    const RunResult run = RunCli({"--json", accented, lone});
+
+    std::istringstream lines(run.out);
+    std::string first;
+    std::string second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    const nlohmann::json good = nlohmann::json::parse(first);
+    EXPECT_EQ(good["path"], accented);
+    EXPECT_FALSE(good.contains("path_bytes"));
+    const nlohmann::json odd = nlohmann::json::parse(second);
+    // A replacement character for each of the three bytes, as JSON's writer gives them.
+    EXPECT_EQ(odd["path"], m_dir.Path() + "/\uFFFD\uFFFD\uFFFD.mp3");
+    std::string hex;
+    for (const char c : lone) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        hex += kHex[static_cast<unsigned char>(c) >> 4];
+        hex += kHex[static_cast<unsigned char>(c) & 0xF];
+    }
+    EXPECT_EQ(odd["path_bytes"], hex);
+    EXPECT_EQ(odd["opened"], false);
+    EXPECT_EQ(run.status, 1);
+}
+
+// The undo log alone is still opened by its ANSI code-page name; one the code page cannot
+// hold is refused before anything is read or written.
+TEST_F(CliTest, AnUndoLogNameTheCodePageCannotHoldIsRefusedAndNoFileIsTouched)
+{
+    ASSERT_EQ(::GetACP(), 1252u);
+    const Bytes bytes = WithTag(Audio(), BaseTag());
+    const std::string file = m_dir.Write("\u65E5\u672C.mp3", bytes);
+    const std::string log = m_dir.File("\u65E5\u672C.log");
+
+    const RunResult run = RunCli({"--title", "X", "--undo-log", log, file});
+
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quorvane-cli: '" + log
+                           + "': this name cannot be opened: it holds characters that the ANSI"
+                             " code page (1252) cannot hold\n"
+                             "quorvane-cli: nothing was read or written\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(fixtures::ReadFile(file), bytes);
+    EXPECT_FALSE(fixtures::FileExists(log));
 }
 
 // Runs the binary with its standard output and error on a console, as from a console
@@ -774,81 +897,19 @@ std::string WithoutBlanksAtLineEnds(std::string text)
     return Replace(text, " \n", "\n");
 }
 
-TEST_F(CliTest, ANameTheCodePageHoldsIsOpenedByItsCodePageBytes)
-{
-    ASSERT_EQ(::GetACP(), 1252u);
-    const std::string typed = m_dir.File("Caf\u00E9.mp3");
-    const std::string codePage = m_dir.File("Caf\xE9.mp3");
-    WriteWide(typed, WithTag(Audio(), BaseTag()));
-
-    const RunResult shown = RunCli({typed});
-
-    EXPECT_EQ(shown.out, ReportOf(codePage) + kBaseTagSection);
-    EXPECT_EQ(shown.err, "");
-    EXPECT_EQ(shown.status, 0);
-
-    const RunResult written = RunCli({"--title", "New", typed});
-
-    TagFields expected = BaseTag();
-    expected.title = "New";
-    EXPECT_EQ(ReadWide(typed), WithTag(Audio(), expected));
-    EXPECT_EQ(written.err, "");
-    EXPECT_EQ(written.status, 0);
-}
-
-// The code page's copy of such a name is another name: "Ā" becomes "A", so the copy
-// would show or change a file the user did not name.
-TEST_F(CliTest, ANameTheCodePageCannotHoldIsRefusedAndNoFileIsTouched)
-{
-    ASSERT_EQ(::GetACP(), 1252u);
-    const Bytes bytes = WithTag(Audio(), BaseTag());
-    const std::string lookAlike = m_dir.Write("A.mp3", bytes);
-    const std::string good = m_dir.Write("good.mp3", bytes);
-    const std::string macron = m_dir.File("\u0100.mp3");
-    const std::string kanji = m_dir.File("\u65E5\u672C.mp3");
-    WriteWide(macron, bytes);
-    WriteWide(kanji, bytes);
-    const struct {
-        const char* name;
-        std::vector<std::string> args;
-        std::vector<std::string> refused;
-    } cases[] = {
-        {"shown", {macron}, {macron}},
-        {"as JSON", {"--json", good, kanji}, {kanji}},
-        {"written", {"--title", "X", good, macron}, {macron}},
-        {"removed", {"--remove", kanji, good, macron}, {kanji, macron}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string err;
-        for (const std::string& path : c.refused)
-            err += Replace(kNameRefused, "{path}", path);
-
-        const RunResult run = RunCli(c.args);
-
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, err + kNothingReadOrWritten);
-        EXPECT_EQ(run.status, 1);
-        for (const std::string& path : {lookAlike, good, macron, kanji})
-            EXPECT_TRUE(ReadWide(path) == bytes) << path;
-    }
-}
-
-// A pipe gets the program's bytes; a console shows their characters: the path's
-// code-page bytes and the tag's text, which is UTF-8, each as what it is.
+// A pipe gets the program's UTF-8; a console shows its characters: the names and the
+// tag's text each as what it is.
 TEST_F(CliTest, AConsoleShowsNamesAndTagTextAsTheirCharacters)
 {
-    const std::string typed = m_dir.File("Caf\u00E9.mp3");
-    const std::string codePage = m_dir.File("Caf\xE9.mp3");
-    WriteWide(typed, WithTag(Audio(), BaseTag()));
+    const std::string path =
+        m_dir.Write("\u041A\u0438\u0440 \u65E5 \U0001F3B5.mp3", WithTag(Audio(), BaseTag()));
 
-    const RunResult shown = RunCliOnConsole({typed});
+    const RunResult shown = RunCliOnConsole({path});
 
-    const std::string report = Replace(ReportOf(codePage), codePage, typed);
-    EXPECT_EQ(shown.terminal, WithoutBlanksAtLineEnds(report + kBaseTagSection));
+    EXPECT_EQ(shown.terminal, WithoutBlanksAtLineEnds(ReportOf(path) + kBaseTagSection));
     EXPECT_EQ(shown.status, 0);
 
-    const RunResult refused = RunCliOnConsole({"--artist", "\u65E5\u672C", typed});
+    const RunResult refused = RunCliOnConsole({"--artist", "\u65E5\u672C", path});
 
     EXPECT_EQ(refused.terminal,
               "quorvane-cli: --artist: \"\u65E5\u672C\" holds characters code page 1252"

@@ -9,8 +9,83 @@
 #include <iterator>
 #include <stdexcept>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "Utf16.h"
+#endif
+
 namespace fixtures {
 namespace {
+
+// A path as the program holds it, as the file system library takes it: on Windows UTF-8
+// (a lone surrogate in its three-byte form) to the UTF-16 of the system's names, which
+// the library would otherwise read a byte a character; elsewhere the bytes themselves.
+// On Windows a full path past MAX_PATH (260) gets the "\\?\" prefix, which the library
+// does not add itself, its '/' turned into the '\' that such a path must use.
+std::filesystem::path NativePath(const std::string& path)
+{
+#ifdef _WIN32
+    std::wstring wide;
+    if (!utf16::FromUtf8(path, wide))
+        throw std::runtime_error("a path that is no UTF-8: " + path);
+    constexpr std::size_t kMaxPath = 260;
+    const bool absolute = wide.size() > 2 && wide[1] == L':';
+    if (absolute && wide.size() >= kMaxPath) {
+        for (wchar_t& c : wide)
+            c = c == L'/' ? L'\\' : c;
+        wide = L"\\\\?\\" + wide;
+    }
+    return std::filesystem::path(wide);
+#else
+    return std::filesystem::path(path);
+#endif
+}
+
+#ifdef _WIN32
+// Removes `folder` (in the long form, "\\?\" and the full path) and all it holds, links
+// as links, through the wide functions: the library's remove_all cannot list a folder
+// whose path is past MAX_PATH (MinGW's opendir lists the current folder in its place).
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW data;
+    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            const bool folderLike = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            if (folderLike && !link)
+                RemoveTree(path);
+            else if (folderLike)
+                ::RemoveDirectoryW(path.c_str());
+            else
+                ::DeleteFileW(path.c_str());
+        } while (::FindNextFileW(search, &data));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+#endif
+
+std::string ProgramPath(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return utf16::ToUtf8(std::wstring_view(path.native()));
+#else
+    return path.native();
+#endif
+}
 
 int BitrateTable(bool mpeg1, int layer, int index)
 {
@@ -159,7 +234,7 @@ TempDir::TempDir()
             base / ("quorvane-test-" + std::to_string(stamp) + "-" + std::to_string(++counter));
         std::error_code error;
         if (std::filesystem::create_directory(path, error)) {
-            m_path = path.string();
+            m_path = ProgramPath(path);
             return;
         }
         if (error)
@@ -170,16 +245,22 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
+#ifdef _WIN32
+    std::wstring wide;
+    if (utf16::FromUtf8(m_path, wide))
+        RemoveTree(L"\\\\?\\" + wide);
+#else
     std::error_code ignored;
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(m_path, ignored);
+#endif
 }
 
 std::string TempDir::Write(const std::string& name, const Bytes& bytes) const
 {
     const std::string path = File(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(NativePath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out)
@@ -187,16 +268,26 @@ std::string TempDir::Write(const std::string& name, const Bytes& bytes) const
     return path;
 }
 
+std::string TempDir::MakeFolder(const std::string& name) const
+{
+    const std::string path = File(name);
+    std::error_code error;
+    std::filesystem::create_directories(NativePath(path), error);
+    if (error)
+        throw std::runtime_error("cannot make the folder " + path + ": " + error.message());
+    return path;
+}
+
 Bytes ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool FileExists(const std::string& path)
 {
     std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+    return std::filesystem::exists(std::filesystem::symlink_status(NativePath(path), ignored));
 }
 
 }  // namespace fixtures

@@ -62,6 +62,8 @@ void Append(Bytes& to, const Bytes& more);
 Bytes Zeros(std::size_t n);
 
 // A fresh directory under the system's temporary directory, removed with all it holds.
+// Paths here are as the program holds them: bytes on POSIX, UTF-8 on Windows (a lone
+// surrogate in its three-byte form), where the files are made by their UTF-16 names.
 class TempDir {
 public:
     TempDir();
@@ -74,6 +76,9 @@ public:
 
     // Writes `bytes` to `name` in this directory and returns the path.
     std::string Write(const std::string& name, const Bytes& bytes) const;
+    // Makes the folder `name` in this directory, and the folders it is in ('/' between
+    // them), however long its path; returns the path.
+    std::string MakeFolder(const std::string& name) const;
 
 private:
     std::string m_path;

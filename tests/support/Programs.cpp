@@ -83,11 +83,11 @@ std::string Utf8From(const std::wstring& wide)
     return utf8;
 }
 
-// A test's argument as the command line holds it. The arguments are UTF-8 text, as on
-// Linux, or paths the fixtures made, which are bytes of the ANSI code page: one that is
-// not UTF-8 is taken as those bytes. A surrogate written in its three-byte form (ED A0
-// 80 for U+D800), which UTF-8 forbids, stands for itself: a Windows command line can
-// hold one without its partner.
+// A test's argument as the command line holds it. The arguments are UTF-8, as the
+// program and the fixtures hold text and paths; one that is not UTF-8 is taken as bytes
+// of the ANSI code page. A surrogate written in its three-byte form (ED A0 80 for
+// U+D800), which UTF-8 forbids, stands for itself: a Windows command line can hold one
+// without its partner.
 std::wstring WideArgument(const std::string& arg)
 {
     std::wstring wide;

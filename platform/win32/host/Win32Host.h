@@ -9,7 +9,7 @@
 
 struct FileFilter;
 
-// A file dialog's filters in the form GetOpenFileNameA takes: each description and its
+// A file dialog's filters in the form GetOpenFileNameW takes (in UTF-8 here): each description and its
 // patterns (separated by ';') ended by a NUL, the list ended by a second NUL; "" for none.
 std::string AfxToOpenFileNameFilter(const std::vector<FileFilter>& filters);
 

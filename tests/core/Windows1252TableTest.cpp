@@ -1,14 +1,19 @@
-// Every byte of the tag's code page against a table the code did not write: a wrong
-// entry in the core's table round-trips fine (it is used both ways), so only a second,
-// independent copy shows it.
+// Every one of the 256 bytes of Windows-1252, the page of most tags, against a table the
+// code did not write, the bytes below 0x80 and the five the page leaves unassigned
+// included: a wrong entry in the core's table round-trips fine (it is used both ways), so
+// only a second, independent copy shows it. (CodePageTableTest checks the high half of
+// every page against Python's codecs, which leave the unassigned bytes out.)
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "Cp1252.h"
+#include "CodePage.h"
+#include "Utf8Of.h"
 
 namespace {
+
+constexpr codepage::Page kPage = codepage::Page::Windows1252;
 
 // The code point of every byte value, made once with Python's codec and laid out eight
 // to a row:
@@ -59,38 +64,21 @@ constexpr char32_t kWindows1252[256] = {
 };
 // clang-format on
 
-// UTF-8 of one code point below U+10000, written out here rather than taken from the
-// code under test.
-std::string Utf8Of(char32_t c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
-TEST(Cp1252Table, EveryByteIsTheCharacterTheSystemConverterGives)
+TEST(Windows1252Table, EveryByteIsTheCharacterTheSystemConverterGives)
 {
     for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << b);
         const auto byte = static_cast<unsigned char>(b);
         const char32_t expected = kWindows1252[b];
-        EXPECT_EQ(cp1252::ToCodePoint(byte), expected);
-        EXPECT_EQ(cp1252::ToUtf8(std::string(1, static_cast<char>(byte))), Utf8Of(expected));
+        EXPECT_EQ(codepage::ToCodePoint(kPage, byte), expected);
+        EXPECT_EQ(codepage::ToUtf8(kPage, std::string(1, static_cast<char>(byte))),
+                  Utf8Of(expected));
 
         unsigned char back = 0;
-        EXPECT_TRUE(cp1252::FromCodePoint(expected, back));
+        EXPECT_TRUE(codepage::FromCodePoint(kPage, expected, back));
         EXPECT_EQ(back, byte);
         std::string bytes;
-        EXPECT_TRUE(cp1252::FromUtf8(Utf8Of(expected), bytes));
+        EXPECT_TRUE(codepage::FromUtf8(kPage, Utf8Of(expected), bytes));
         EXPECT_EQ(bytes, std::string(1, static_cast<char>(byte)));
     }
 }
