@@ -5,12 +5,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <numeric>
 #include <string>
-#include <system_error>
 
 #include "AudioProbe.h"
 #include "CodePage.h"
@@ -217,14 +215,6 @@ struct WriteSetup {
     codepage::Page page;           // of the tags' text, for the warnings
 };
 
-// The path an undo log keeps: absolute, so that an undo from another folder finds it.
-std::string AbsolutePath(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
-}
-
 WriteResult WriteFile(const std::string& path, const PlannedWrite& plan, const WriteSetup& setup,
                       NativeFileSystem& files)
 {
@@ -245,7 +235,7 @@ WriteResult WriteFile(const std::string& path, const PlannedWrite& plan, const W
     std::string logFailure;
     if (setup.log != nullptr) {
         options.beforeWrite = [&](const TagWriteReport& about) {
-            const TagChange change{AbsolutePath(path), about.sizeBefore, about.hadTag,
+            const TagChange change{AbsoluteName(path), about.sizeBefore, about.hadTag,
                                    about.before,       about.removing,   about.written};
             if (setup.log->Append(change, logFailure))
                 return true;

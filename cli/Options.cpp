@@ -1,6 +1,5 @@
 #include "Options.h"
 
-#include "DefaultCodePage.h"
 #include "ParallelRun.h"
 
 namespace {
@@ -46,23 +45,6 @@ std::string SupportedPageNumbers()
     for (const codepage::Page page : codepage::kSupportedPages)
         numbers += (numbers.empty() ? "" : ", ") + std::to_string(codepage::Number(page));
     return numbers;
-}
-
-DefaultPage DefaultTagPage()
-{
-    DefaultPage chosen;
-#ifdef _WIN32
-    const codepage::AnsiCodePage ansi = codepage::SystemAnsiCodePage();
-    chosen.page = ansi.page;
-    chosen.source = ansi.supported
-        ? "the system's ANSI code page"
-        : "the system's ANSI code page " + std::to_string(ansi.number) + " has no table here";
-#else
-    const std::string locale = codepage::CtypeLocaleName();
-    chosen.page = codepage::PageOfLocale(locale);
-    chosen.source = locale.empty() ? "no locale is set" : "the locale " + locale;
-#endif
-    return chosen;
 }
 
 std::string FieldOption(TagField field)

@@ -54,14 +54,6 @@ std::string FieldOption(TagField field);
 
 void DefineOptions(CLI::App& app, Options& options);
 
-// The code page tag text is in when --codepage names none, and what chose it ("the
-// locale ru_RU.UTF-8"), for the help.
-struct DefaultPage {
-    codepage::Page page = codepage::Page::Windows1252;
-    std::string source;
-};
-DefaultPage DefaultTagPage();
-
 // "874, 1250, 1251, ..."
 std::string SupportedPageNumbers();
 

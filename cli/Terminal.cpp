@@ -62,8 +62,9 @@ std::string EscapeForTerminal(std::string_view text)
         const std::size_t length = utf8::SequenceAt(text, i, c);
         if (length == 0) {
 #ifdef _WIN32
-            // Names are bytes of the ANSI code page there, and the console shows a byte
-            // that is not UTF-8 as that code page's character (WindowsCommandLine.h).
+            // Names there are UTF-8 but for a lone surrogate, which a Windows name may
+            // hold and which keeps its three-byte form; the console shows it as itself
+            // (WindowsCommandLine.h), so it stays, to name the file as it is.
             out += text[i];
 #else
             AppendHexEscape(out, "\\x", static_cast<unsigned char>(text[i]), 2);

@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <string_view>
 #include <sstream>
 #include <system_error>
 
 #ifdef _WIN32
+#include "Utf16.h"
+#include "Win32Path.h"
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -164,15 +167,69 @@ void SyncFolderOf(const std::string& path)
 }
 #endif
 
+// The log opened for reading, by its UTF-16 name on Windows as every file is there;
+// null with errno set when it cannot be.
+std::FILE* OpenForReading(const std::string& path)
+{
+#ifdef _WIN32
+    std::wstring wide;
+    if (win32path::Prepare(path, wide) != win32path::Kind::File) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return ::_wfopen(wide.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+// Its first `limit` bytes (all of it without one); false when it cannot be read.
+bool ReadStart(const std::string& path, std::string& text, std::size_t limit = 0)
+{
+    std::FILE* in = OpenForReading(path);
+    if (in == nullptr)
+        return false;
+    char chunk[65536];
+    std::size_t n;
+    while ((limit == 0 || text.size() < limit) && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        text.append(chunk, n);
+    const bool good = std::ferror(in) == 0;
+    std::fclose(in);
+    if (limit != 0 && text.size() > limit)
+        text.resize(limit);
+    return good;
+}
+
 // Whether an existing log begins as a log does.
 bool StartsAsLog(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string first;
-    return std::getline(in, first) && first == kFirstLine;
+    std::string start;
+    const std::string first = std::string(kFirstLine) + "\n";
+    return ReadStart(path, start, first.size()) && start == first;
 }
 
 }  // namespace
+
+std::string AbsoluteName(const std::string& path)
+{
+#ifdef _WIN32
+    // As Windows makes it absolute (GetFullPathNameW), back in UTF-8, and without the
+    // prefix that long names get for the wide functions: the file layer adds it again.
+    std::wstring wide;
+    if (win32path::Prepare(path, wide) != win32path::Kind::File)
+        return path;
+    std::wstring_view name = wide;
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return "\\\\" + utf16::ToUtf8(name.substr(8));
+    if (name.rfind(L"\\\\?\\", 0) == 0)
+        name.remove_prefix(4);
+    return utf16::ToUtf8(name);
+#else
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+#endif
+}
 
 std::string UndoRecordLine(const TagChange& change)
 {
@@ -196,7 +253,12 @@ UndoLog::~UndoLog()
 bool UndoLog::Open(const std::string& path, std::string& cause)
 {
 #ifdef _WIN32
-    const HANDLE file = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+    std::wstring wide;
+    if (win32path::Prepare(path, wide) != win32path::Kind::File) {
+        cause = "not the name of a file";
+        return false;
+    }
+    const HANDLE file = ::CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         cause = LastErrorText();
@@ -324,14 +386,10 @@ bool UndoLog::SyncUpTo(std::uint64_t record, std::unique_lock<std::mutex>& lock,
 
 bool ReadUndoLog(const std::string& path, UndoLogContents& contents, std::string& cause)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        cause = std::generic_category().message(errno);
-        return false;
-    }
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        cause = "it cannot be read";
+    errno = 0;
+    std::string all;
+    if (!ReadStart(path, all)) {
+        cause = errno != 0 ? std::generic_category().message(errno) : "it cannot be read";
         return false;
     }
     const std::string::size_type firstEnd = all.find('\n');

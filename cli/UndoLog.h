@@ -62,5 +62,8 @@ struct UndoLogContents {
 // version this program reads.
 bool ReadUndoLog(const std::string& path, UndoLogContents& contents, std::string& cause);
 
+// The name a log keeps of `path`: absolute, so that an undo from another folder finds it.
+std::string AbsoluteName(const std::string& path);
+
 // The line of one record, without its line end (for the tests of the format too).
 std::string UndoRecordLine(const TagChange& change);

@@ -68,30 +68,6 @@ void AppendUtf16(char32_t c, std::wstring& out)
     }
 }
 
-// The ANSI code page's bytes for `wide`, exactly: false when the code page would need
-// a stand-in for one of its characters (a look-alike, or its default character '?').
-bool AnsiCodePageFromUtf16(const std::wstring& wide, std::string& bytes)
-{
-    bytes.clear();
-    if (wide.empty())
-        return true;
-    // A UTF-8 code page takes no best-fit flag and refuses an unpaired surrogate itself.
-    const bool utf8 = ::GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    BOOL usedDefault = FALSE;
-    BOOL* const defaultSeen = utf8 ? nullptr : &usedDefault;
-    const int length = static_cast<int>(wide.size());
-    const int size =
-        ::WideCharToMultiByte(CP_ACP, flags, wide.data(), length, nullptr, 0, nullptr, defaultSeen);
-    if (size <= 0 || usedDefault)
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    return ::WideCharToMultiByte(CP_ACP, flags, wide.data(), length, bytes.data(), size, nullptr,
-                                 defaultSeen)
-        == size
-        && !usedDefault;
-}
-
 void AppendAnsiCodePage(std::string_view bytes, std::wstring& out)
 {
     if (bytes.empty())
@@ -230,20 +206,4 @@ int RunWithUtf8Arguments(int argc, wchar_t** wideArgv, int (*run)(int argc, char
     const ConsoleStream out(std::cout, STD_OUTPUT_HANDLE);
     const ConsoleStream err(std::cerr, STD_ERROR_HANDLE);
     return run(argc, argv.data());
-}
-
-bool ConvertToAnsiCodePage(std::string& path)
-{
-    std::wstring wide;
-    std::string bytes;
-    if (!utf16::FromUtf8(path, wide) || !AnsiCodePageFromUtf16(wide, bytes))
-        return false;
-    path = bytes;
-    return true;
-}
-
-std::string AnsiCodePageRefusal(const std::string& path)
-{
-    return "'" + path + "': this name cannot be opened: it holds characters that the ANSI"
-           " code page (" + std::to_string(::GetACP()) + ") cannot hold";
 }

@@ -23,11 +23,3 @@
 // the way back to a path and is refused as tag text), with std::cout and std::cerr
 // shown right on a console while it runs. Returns what `run` returns.
 int RunWithUtf8Arguments(int argc, wchar_t** wideArgv, int (*run)(int argc, char** argv));
-
-// Turns a UTF-8 name into the ANSI code page's bytes, for what opens files by such names
-// still: the undo log (UndoLog.cpp opens it with CreateFileA and std::ifstream). False,
-// leaving `path` as given, where the code page cannot hold it exactly.
-bool ConvertToAnsiCodePage(std::string& path);
-
-// The refusal for such a name.
-std::string AnsiCodePageRefusal(const std::string& path);

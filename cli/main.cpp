@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "CheckCommand.h"
+#include "DefaultCodePage.h"
 #include "EditCommand.h"
 #include "ExitCode.h"
 #include "FileSizeLimit.h"
@@ -128,7 +129,7 @@ WalkResult FindArgumentFiles(const Options& options, Command command, std::vecto
 ExitCode Run(int argc, char** argv)
 {
     CLI::App app{kDescription, kProgram};
-    const DefaultPage defaultPage = DefaultTagPage();
+    const codepage::PageChoice defaultPage = codepage::DefaultPageChoice();
     app.footer(std::string("Tag text is read and written in code page ")
                + std::to_string(codepage::Number(defaultPage.page)) + " (" + defaultPage.source
                + "; on Linux the code page of the locale's language, on Windows the system's); "
@@ -163,22 +164,6 @@ ExitCode Run(int argc, char** argv)
         return ListGenres();
     if (command != Command::Undo && options.arguments.empty())
         return UsageExit(app, CLI::RequiredError("FILE"));
-#ifdef _WIN32
-    // The files open by their UTF-16 names, whatever the ANSI code page. The undo log is
-    // still opened by its ANSI code-page name (UndoLog.cpp); a name the code page cannot
-    // hold exactly is refused before any file is read or written.
-    bool unopenable = false;
-    for (std::string* log : {&options.undoLog, &options.undo}) {
-        if (!log->empty() && !ConvertToAnsiCodePage(*log)) {
-            PrintRefusal(AnsiCodePageRefusal(*log));
-            unopenable = true;
-        }
-    }
-    if (unopenable) {
-        PrintRefusal("nothing was read or written");
-        return ExitCode::Failure;
-    }
-#endif
     if (command == Command::Undo)
         return RunUndo(options);
 
