@@ -859,25 +859,25 @@ TEST_F(CliTest, JsonGivesPathBytesOnlyToANameWithoutUtf8Form)
     EXPECT_EQ(run.status, 1);
 }
 
-// The undo log alone is still opened by its ANSI code-page name; one the code page cannot
-// hold is refused before anything is read or written.
-TEST_F(CliTest, AnUndoLogNameTheCodePageCannotHoldIsRefusedAndNoFileIsTouched)
+// The undo log opens by its UTF-16 name as the files do: a log named in another script
+// is written, and an undo from it puts the file back.
+TEST_F(CliTest, AnUndoLogOfAnyNameIsWrittenAndUndone)
 {
-    ASSERT_EQ(::GetACP(), 1252u);
     const Bytes bytes = WithTag(Audio(), BaseTag());
     const std::string file = m_dir.Write("\u65E5\u672C.mp3", bytes);
-    const std::string log = m_dir.File("\u65E5\u672C.log");
+    const std::string log = m_dir.File("\u65E5\u672C \u0416\u0443\u0440\u043D\u0430\u043B.log");
 
-    const RunResult run = RunCli({"--title", "X", "--undo-log", log, file});
+    const RunResult written = RunCli({"--title", "X", "--undo-log", log, file});
 
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "quorvane-cli: '" + log
-                           + "': this name cannot be opened: it holds characters that the ANSI"
-                             " code page (1252) cannot hold\n"
-                             "quorvane-cli: nothing was read or written\n");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(written.err, "");
+    EXPECT_EQ(written.status, 0);
+    EXPECT_NE(fixtures::ReadFile(file), bytes);
+    EXPECT_TRUE(fixtures::FileExists(log));
+
+    const RunResult undone = RunCli({"--undo", log});
+
+    EXPECT_EQ(undone.status, 0) << undone.err;
     EXPECT_EQ(fixtures::ReadFile(file), bytes);
-    EXPECT_FALSE(fixtures::FileExists(log));
 }
 
 // Runs the binary with its standard output and error on a console, as from a console
