@@ -30,23 +30,6 @@ bool FakePrompts::ChooseFile(HWND /*parent*/, const FileDialogRequest& request, 
     return true;
 }
 
-std::unique_ptr<AudioFileHandle> CountingFileSystem::OpenForAnalysis(const std::string& path)
-{
-    ++analyses[path];
-    return m_real.OpenForAnalysis(path);
-}
-
-std::unique_ptr<AudioFileHandle> CountingFileSystem::OpenForTagWriting(const std::string& path)
-{
-    return m_real.OpenForTagWriting(path);
-}
-
-std::unique_ptr<AudioFileHandle> CountingFileSystem::OpenExistingForTagWriting(
-    const std::string& path)
-{
-    return m_real.OpenExistingForTagWriting(path);
-}
-
 PromptsScope::PromptsScope(CPrompts& prompts)
 {
     AfxGetApp()->SetPrompts(&prompts);

@@ -1,6 +1,6 @@
 #pragma once
 // What the dialog tests share: prompts that record what they were asked and answer from
-// a script, a file system that counts analyses, a running main dialog with its controls
+// a script, a running main dialog with its controls
 // found by their IDC_ identifiers, and a watcher that answers modal dialogs. The same
 // tests run on both implementations of the platform layer: the harness drives the real
 // controls of each, with Qt Test on Qt, with the window system's own messages on Win32
@@ -9,7 +9,6 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "CodePage.h"
 #include "FileAccess.h"
 #include "Fixtures.h"
-#include "NativeFileSystem.h"
 #include "Prompts.h"
 #include "TagToolDlg.h"
 
@@ -58,19 +56,6 @@ public:
     int MessageBox(HWND parent, const std::string& text, const std::string& caption,
                    UINT type) override;
     bool ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path) override;
-};
-
-// The real files, with the analyses counted per path.
-class CountingFileSystem final : public AudioFileSystem {
-public:
-    std::map<std::string, int> analyses;
-
-    std::unique_ptr<AudioFileHandle> OpenForAnalysis(const std::string& path) override;
-    std::unique_ptr<AudioFileHandle> OpenForTagWriting(const std::string& path) override;
-    std::unique_ptr<AudioFileHandle> OpenExistingForTagWriting(const std::string& path) override;
-
-private:
-    NativeFileSystem m_real;
 };
 
 // Installs the fake prompts on the application object for its lifetime.

@@ -9,6 +9,8 @@
 #include "Fixtures.h"
 #include "Genres.h"
 #include "InfoReport.h"
+#include "NativeFileSystem.h"
+#include "RecordingFileSystem.h"
 #include "Resource.h"
 #include "WinApp.h"
 
@@ -127,17 +129,17 @@ TEST_P(BrowseTest, AnalysesTheChosenFileExactlyOnce)
     tag.title = "Chosen";
     tag.track = 4;
     const std::string path = WriteTagged("chosen.mp3", tag);
-    CountingFileSystem files;
+    NativeFileSystem real;
+    fixtures::RecordingFileSystem files(real);
     main.dlg.UseFileSystem(files);
     if (GetParam().pathAlreadyTyped)
         main.TypeInto(IDC_FILE_PATH, path);
-    files.analyses.clear();
+    files.openedPaths.clear();
 
     prompts.chosenFiles.push_back(path);
     main.Click(IDC_BROWSE);
 
-    EXPECT_EQ(files.analyses[path], 1);
-    EXPECT_EQ(files.analyses.size(), 1u);
+    EXPECT_EQ(files.openedPaths, std::vector<std::string>{path});  // analysed once
     EXPECT_EQ(main.Text(IDC_FILE_PATH), path);
     EXPECT_EQ(main.Text(IDC_TITLE), "Chosen");
     EXPECT_EQ(main.Text(IDC_TRACK), "4");

@@ -41,6 +41,8 @@
 #include "DialogHarness.h"
 #include "Fixtures.h"
 #include "QtHost.h"
+#include "NativeFileSystem.h"
+#include "RecordingFileSystem.h"
 #include "Resource.h"
 #include "TagToolApp.h"
 #include "WinApp.h"
@@ -223,11 +225,12 @@ TEST_F(UsabilityTest, FileDroppedAnywhereOnTheDialogIsOpenedAsBrowseOpensIt)
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         MainDialog other;
-        CountingFileSystem files;
+        NativeFileSystem real;
+        fixtures::RecordingFileSystem files(real);
         other.dlg.UseFileSystem(files);
         other.TypeInto(IDC_FILE_PATH, typed);
         other.Retype(IDC_TRACK, "");  // no integer: the drop puts the last one back
-        files.analyses.clear();
+        files.openedPaths.clear();
 
         // A file manager may propose a move (Shift held); the files stay where they are.
         const std::unique_ptr<QMimeData> data(FilesData({path, second}));
@@ -235,8 +238,7 @@ TEST_F(UsabilityTest, FileDroppedAnywhereOnTheDialogIsOpenedAsBrowseOpensIt)
                          Qt::ShiftModifier),
                   Qt::CopyAction);
 
-        EXPECT_EQ(files.analyses[path], 1);
-        EXPECT_EQ(files.analyses.size(), 1u);
+        EXPECT_EQ(files.openedPaths, std::vector<std::string>{path});  // analysed once
         EXPECT_EQ(other.Text(IDC_FILE_PATH), path);
         EXPECT_EQ(other.Text(IDC_TITLE), "Dropped");
         EXPECT_EQ(other.Text(IDC_TRACK), "5");
