@@ -175,8 +175,10 @@ QLineEdit* MakeLineEdit(const ControlTemplate& control, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setFrame(Has(control.style, WS_BORDER));
-    // The window system's edits hold far more than Qt's default of 32767 characters.
-    edit->setMaxLength(1 << 30);
+    // Qt's default of 32767 characters would also cut text the program sets (a path past
+    // it), which an edit control takes whole; only the filters limit what a field holds.
+    constexpr int kTakesAnyText = 1 << 30;
+    edit->setMaxLength(kTakesAnyText);
     // A change the edit's filter refuses is refused with a beep, as an edit control
     // refuses a key at a full field (SetEditFilter).
     QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
