@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Resource identifiers of the program: dialogs, controls, strings, icons, commands.
 // Plain #defines, so that a Windows resource script can include this file as well.

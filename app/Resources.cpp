@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's resources: the templates of the main dialog (102) and the About box
 // (100), the string table and the icon. Rectangles are in dialog units (x, y, width,
 // height); controls are listed in tab order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tag text in the dialog. Its edits hold Unicode text; the tag holds bytes of one code
 // page, in fields of fixed width. What a field can hold is decided here, once, from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object: the layer's start-up calls InitInstance, which runs the main
 // dialog modally and then ends the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TagToolDlg.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main dialog: the user names an MPEG audio file, reads the report of its frames
 // and tag, edits the ID3v1 fields, and saves or removes the tag. Every command works on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AnalysisBenchmarks.h"
 
 #include <benchmark/benchmark.h>

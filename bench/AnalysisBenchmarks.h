@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Benchmarks of the core and the report, registered for the files made at start-up.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files the benchmarks analyse, made from frame bytes at start-up so that no encoder
 // is needed: one hour of constant 128 kbit/s, one hour whose bitrate changes every frame,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CallCounts.h"
 
 #include <cstdlib>

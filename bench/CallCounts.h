@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Two ways of counting what one analysis costs: calls through the core's file interface
 // (a wrapper around any file system), and read system calls of the whole process as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CheckBenchmarks.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Benchmarks of the stream check, beside the report's walk on the same files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Times whole commands against each other on a shared machine: every round runs each
 // command once, so a change of the machine's load while they run falls on all of them

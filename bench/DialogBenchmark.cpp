@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DialogBenchmark.h"
 
 #include <benchmark/benchmark.h>

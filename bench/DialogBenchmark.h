@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The dialog's refresh: OnChangeFilePath of the real main dialog on Qt's offscreen
 // platform, the handler that runs on every keystroke in the path box.

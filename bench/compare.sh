@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures quorvane-cli against reading the same file once (cat) and against other
 # tools that walk the frames, side by side in one hyperfine run with a warm page cache,
 # and prints each as a ratio to cat. On a shared machine the load changes from run to

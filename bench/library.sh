@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures quorvane-cli over whole libraries and prints each table of bench/README.md:
 #
 #   calls    system calls, page faults and heap allocations per file of a folder run,

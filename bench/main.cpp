@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-bench: makes its files in a fresh temporary directory, runs the benchmarks on
 // them and removes them again.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // --check: tells for every file found whether its MPEG audio is sound, and where and how
 // it is not (core/StreamCheck.h), one line a file, or one JSON object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Changing the fields given, or removing the tag, of every file found. First every value
 // and every file is checked, and a plan is made per file of what its write will do;

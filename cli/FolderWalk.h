@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The walk of one folder named on the command line, as each system does it; FileWalk.cpp
 // puts the arguments together. See FileWalk.h for the rules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder walk on POSIX: descriptors relative to the folder above (openat, fdopendir),
 // the folders the walk is inside known by their device and inode, so that neither the
 // depth nor a path's length costs more than the entries themselves.

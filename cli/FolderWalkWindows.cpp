@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder walk on Windows, on the wide ("W") functions of the Win32 API. Names go
 // between the program's UTF-8 and the system's UTF-16 through the core's Utf16.h and
 // Win32Path.h, the very conversion the file layer opens by, so every name the walk lists

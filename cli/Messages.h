@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the command says on standard error: refusals, warnings and the failure of its
 // own output. Messages quote paths and values as given; on a terminal their control

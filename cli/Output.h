@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the command prints: the report with this platform's line ends and the tag's
 // fields as text, one JSON object per file, the genre list. Tag bytes are shown as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ParallelRun.h"
 
 std::size_t DefaultWorkerCount()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Work on many items by several threads, with the results handed over in the items' order.
 //

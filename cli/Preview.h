@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a dry run shows of one file: each field that the write would change, old and new,
 // as a line of text or of JSON. Both come from the bytes the write would put there, as

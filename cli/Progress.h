@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The progress line and the closing summary of a run over many files, for a person
 // watching a terminal: both go to standard error, and only while it is a terminal, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Showing every file found: its report and tag as text, or one JSON line.
 

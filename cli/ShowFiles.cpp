@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ShowFiles.h"
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shows many files at once: each is analysed on a worker thread, and what it shows is
 // printed in the order of the files, exactly as a run over each file alone would print

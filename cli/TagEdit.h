@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tag fields a command line asks to change. Every value is checked and turned into
 // tag bytes before any file is touched, so a refused command writes nothing.

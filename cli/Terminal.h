@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text from files and names on a terminal. A tag field or a file name may hold control
 // characters: an escape sequence would recolour or rewrite the user's terminal, a line

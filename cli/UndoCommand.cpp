@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UndoCommand.h"
 
 #include <iostream>

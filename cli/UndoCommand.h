@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // --undo LOG: puts back what the writes an undo log recorded changed (UndoLog.h).
 

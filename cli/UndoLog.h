@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The undo log of a batch of tag writes (--undo-log FILE), and reading it back
 // (--undo FILE). Before each file is written, a record of the write goes into the log and

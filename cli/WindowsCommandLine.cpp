@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowsCommandLine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // quorvane-cli's meeting with Windows' text, which is UTF-16 where the rest of the
 // program has bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-cli: shows the frames and the ID3v1 tag of MPEG audio files, and changes or
 // removes the tag. It shares the analysis and the report with the dialog program.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The copyright notice, written once, in LICENSE: its line "Copyright (c) YEARS HOLDER".
 # The Windows version resources, the installer and the Debian copyright file take it
 # from here, so they cannot drift from the licence.

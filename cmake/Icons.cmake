@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The program icon is one drawing, icons/quorvane.svg, with its small sizes drawn again
 # on their own pixel grids (icons/quorvane-16.svg, -24, -32) where the big drawing would
 # blur. Every form of the icon is rendered from them at build time: the hicolor PNGs and

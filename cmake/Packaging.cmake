@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: `cpack -G DEB` in a build folder (scripts/package does it all)
 # makes quorvane_<version>-<revision>_<arch>.deb from what `cmake --install` lays out,
 # under /usr. Its dependencies are computed by dpkg-shlibdeps from the libraries the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Windows-only additions, read after every target is made.
 
 # The resources of the command-line companion: the application manifest, and the version

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Settings of the Windows cross build (cmake/mingw-w64-x86_64.cmake), read before any
 # target is made.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows release of this build's architecture: a zip for running without
 # installing, and an installer (cmake/windows/MakeRelease.cmake says what each holds).
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds Quorvane for 32-bit Windows, the platform the dialog was designed on, with
 # Debian's MinGW-w64 compilers (g++-mingw-w64-i686-posix); the tests run under 32-bit
 # Wine (wine32:i386).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds Quorvane for 64-bit Windows with Debian's MinGW-w64 compilers
 # (g++-mingw-w64-x86-64-posix); the tests run under 64-bit Wine.
 #

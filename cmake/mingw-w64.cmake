@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the MinGW-w64 toolchain files share. Each sets, before including this:
 #   QUORVANE_MINGW_TRIPLE   the compilers' prefix (x86_64-w64-mingw32, i686-w64-mingw32)
 #   QUORVANE_WINE_LOADERS   the Wine loaders that run the architecture's programs, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AudioProbe.h"
 
 #include <algorithm>

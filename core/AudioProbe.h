@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a file holds MPEG audio, told from its first bytes alone: a writer must not put
 // a tag on a file that holds none (a cover picture, a cue sheet), and must not read a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sentences the stream check gives for each kind of problem, in words a user
 // understands: offsets are byte positions from the start of the file, numbers carry

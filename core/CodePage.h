@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The single-byte Windows code pages that tag text can be written in, each in the form
 // that gives every one of the 256 byte values a character of its own (the bytes a page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ten code pages, one table each: the character of every byte from 0x80 to 0xFF, eight
 // to a row, the first byte of each row in its comment. Bytes 0x00 to 0x7F are ASCII in
 // every page and have no table.

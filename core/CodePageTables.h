@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The data behind CodePage.h, for CodePage.cpp: each page's characters of the bytes 0x80
 // to 0xFF (the bytes below are ASCII in every page), the same 128 sorted by code point

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The code page tag text is read and written in when the user names none: the one a
 // Windows installation of the user's language would use. On Windows that is the system's

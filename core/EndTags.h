@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tags that follow the audio at the end of a file, found from the end backwards, in
 // whatever order taggers stack them:

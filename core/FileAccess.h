@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The few file operations the analysis and the tag writer need, behind an interface so
 // that a test can count or fail them and another platform can bring its own.

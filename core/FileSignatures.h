@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the first bytes of a file that holds no MPEG audio say it is: the files a music
 // library mixes in under an audio file's name (other audio formats, pictures, a web page

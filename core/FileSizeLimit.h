@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A write beyond a file-size limit (`ulimit -f`, RLIMIT_FSIZE) raises SIGXFSZ, whose
 // default action ends the process on the spot: a tag written part way would stay in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The CRC-16 that protects an MPEG audio frame whose protection bit is cleared. The two
 // CRC bytes follow the four header bytes, most significant first, and cover the header's

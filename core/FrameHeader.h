@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Decoding of the 32-bit MPEG audio frame header, taken big-endian from the file:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The genre names of the ID3v1 tag, by the index stored in its last byte. Spelling is
 // kept as taggers have always written it ("Psychadelic", "Rhytmic Soul"), since the

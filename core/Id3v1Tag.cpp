@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading, writing and removing the ID3v1 tag at the end of a file. The tag's layout is
 // the field table's (TagFields.h).
 

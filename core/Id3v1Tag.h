@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ID3v1 tag as bytes: the last 128 bytes of a file, when they begin with "TAG". The
 // layout is the field table's (TagFields.h). A write and its preview both go through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 10-byte header of an ID3v2 tag, which the frame walk skips and the check measures:
 //

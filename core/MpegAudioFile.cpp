@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame walk. From the first frame sync (at one of the first 10001 byte positions,
 // or behind the leading ID3v2 tags) the walk jumps from header to header by the length
 // each header gives, tolerating up to 10000 bytes without a sync between two frames.

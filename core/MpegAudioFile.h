@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record of one audio file: what an analysis found in its MPEG audio frames and its
 // ID3v1 tag, and the object through which a tag is written or removed.

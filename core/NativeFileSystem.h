@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files of the platform being built for, behind the file interface: the record's
 // plain Analyze and WriteTag use them, and so do the programs. One class, declared here

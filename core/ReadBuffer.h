@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The read buffer behind the platform files. The frame walk looks at the headers where
 // they lie in it (View), a buffer's worth per call; a read of a few bytes, such as the

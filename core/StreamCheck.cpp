@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream check's walk (StreamCheck.h).
 //
 // 1. The tags: the ID3v2 tags at the start (each directly behind the one before) give

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The stream check: tells whether a file's MPEG audio is sound and, where it is not,
 // where and how it is damaged. It has its own walk, apart from the report's: it measures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the stream check finds a stream and follows it: what stays the same along one
 // stream, the lengths of its frames, and the search for the place where a stream begins.

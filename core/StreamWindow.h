@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file as the stream check sees it: the bytes at any offset, through the handle's
 // View, so that a buffered file shows them straight out of its buffer (one call through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The seven fields of the ID3v1 tag, described once: where each lies in the tag's 128
 // bytes, how many it takes, and what the rest of the program calls it. The tag's reader

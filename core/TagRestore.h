@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Putting a file's end back as it was before a tag write, from what the write found and
 // did (an undo log's record), but only where the file's end still holds exactly what that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Utf16.h"
 
 #include "Utf8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UTF-16, the text of Windows' names, command line and controls, and the UTF-8 the rest
 // of the program holds. A Windows name may hold a surrogate without its partner, which

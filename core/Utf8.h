@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UTF-8, the text form of tags and names on the screen and the command line: one encoder
 // and one strict decoder, shared by the code-page conversion, the terminal's escaping and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VbrHeader.h"
 
 #include "FrameHeader.h"

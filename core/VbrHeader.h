@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The header frame an encoder puts first in a Layer III stream, in place of audio, so
 // that a player knows the stream's length without walking it. Its side information is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Paths on Windows, where the program holds them as UTF-8 (a lone surrogate in its
 // three-byte form, see Utf16.h) and the system names files in UTF-16: a path made ready

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes, as a file on disk, to the analysis, the report and the tag
 // writer, and stops at the first thing that must never happen:
 //   - the analysis of a regular file fails, or VALID_DATA disagrees with the frame count;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame walk written the plain way, one position at a time over the bytes in
 // memory, as the oracle the analysis must agree with: the analysis reads through a file

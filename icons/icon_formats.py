@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Turns the PNG renderings of the program icon into the two other forms the build needs:
 
     icon_formats.py ico OUTPUT.ico IMAGE.png...     the Windows icon group

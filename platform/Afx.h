@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The plain types and constants the dialog code is written with: the sizes and names of
 // the window system the dialogs were designed on, given our own definitions so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls the program keeps as members, over the window system's own controls.
 #include "Controls.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Wrappers of the dialog's controls that the program keeps as members.
 

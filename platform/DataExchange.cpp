@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data exchange, the same on every window system: text in the control's text form,
 // the integer boxes, the attached controls, and the focus on the control whose exchange
 // failed.

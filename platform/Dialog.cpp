@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialogs, the same on every window system: built from their template by the window
 // system when they run, modal or modeless, placed where the class library places them,
 // the default OK and Cancel, the data exchange, and notifications held back while it

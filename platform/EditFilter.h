@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What an edit takes from its user. The window system asks the filter before it keeps
 // any change the user makes to the edit's text (a typed character, a paste, a cut, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting through the window system's paint of the window in hand.
 #include "Gdi.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Icons, rectangles and painting: what a dialog needs to draw its icon while minimized.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MessageMap.h"
 
 const MessageMapEntry* MessageMap::Find(UINT message, UINT code, UINT id) const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Message maps: each dialog (and the application) keeps a constant table, in its own
 // .cpp, from a message — a control's notification, a system command, painting, the drag

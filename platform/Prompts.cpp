@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The prompts the layer asks through, and the window system's own behind them.
 #include "Prompts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one seam between the dialogs and the modal prompts of the desktop: message boxes
 // and the file dialog. The layer asks through CPrompts; by default the window system's

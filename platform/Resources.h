@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Resources as data: dialog templates, string table and icons, looked up by number the
 // way a Windows program finds them in its own module. The program defines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object, its start-up and what it finds in the resource table: the same
 // on every window system, which the host starts and runs.
 #include "WinApp.h"

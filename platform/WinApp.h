@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object and the start-up that runs it. The program defines exactly one
 // object derived from CWinApp at namespace scope; its constructor runs before main and

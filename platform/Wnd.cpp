@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows, the same on every window system: a message goes to the message map or to the
 // default handling (the window system's first, then the layer's own), commands go from
 // the window to the application, and the window keeps its icons and system menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Windows and dialogs. A CDialog is built from its template when it runs: DoModal makes
 // the native window and its controls, calls OnInitDialog, and runs the window modally until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The plain-text report shown after every analysis: fourteen CR LF lines describing
 // the frames and the tag, or a single error line when the file could not be opened.

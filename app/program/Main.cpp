@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program: its one application object, and the entry point that hands over to the
 // layer's start-up.
 

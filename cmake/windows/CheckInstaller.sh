@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows installer as a user meets it, under Wine in a fresh prefix of its own: a
 # silent installation, what it put where, the Start-menu shortcut started as a click
 # would start it, the uninstaller run as Add/Remove Programs runs it, and a prefix with

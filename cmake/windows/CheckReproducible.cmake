@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The same commit gives the same Windows release, byte for byte: the release of this
 # build is made, then the programs are built once more from the same sources in a new
 # folder, later and under another umask, with the same toolchain and settings, and the

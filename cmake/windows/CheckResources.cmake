@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the resources linked into a Windows executable as Windows and Explorer read
 # them: the resource compiler turns the executable's resources back into a script.
 # - The version block, which Explorer's file properties show: the version as numbers and

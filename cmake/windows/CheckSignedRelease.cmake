@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the Windows release signed, as a release is made with a real certificate, with a
 # throw-away self-signed one made here, into WORK/signed; then checks every signature
 # there with osslsigncode: the installer's, and both programs' in the zip. Each must be

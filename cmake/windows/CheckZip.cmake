@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows zip as a user unpacks it: one folder named after the release holding
 # exactly the programs and the texts (no runtime DLL, nothing installed for Linux); the
 # texts with Windows line ends, the licence and the third-party notices in full; the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the Windows release of one architecture from a finished build, into OUTPUT:
 #   NAME.zip            one folder NAME/ with the programs, README.txt, LICENSE.txt and
 #                       THIRD-PARTY-NOTICES.txt, for running without installing

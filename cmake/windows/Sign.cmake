@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Signs one Windows executable in place with osslsigncode (Authenticode, SHA-256), with
 # the certificate and key that the environment names:
 #   QUORVANE_SIGN_CERT            the certificate, and the chain up to its authority

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; The Windows installer of Quorvane, one per architecture, made by makensis from the
 ; files cmake/windows/MakeRelease.cmake lays out and the facts it passes as defines:
 ;   ARCH         x86_64 or i686

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Packs one folder into a zip that depends on nothing but the files' names and bytes:
 
     reproducible_zip.py OUTPUT.zip EPOCH BASE FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzer's starting files into the directory given: a few frames of every
 // version and layer, the odd header values (free format, bitrate index 15, the reserved
 // layer, a missing sample rate), CRC and padding, gaps a search just bridges and just

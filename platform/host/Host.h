@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The seam between the platform layer and a window system: everything an implementation
 // provides, and nothing else. The layer's classes (CWinApp, CWnd, CDialog, the controls,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam's process side over Qt: the Qt application, its event loop, the program's name
 // and arguments as Qt has them, the windows in front, the cursor.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Qt window of a running dialog (private to the implementation): builds the controls
 // of a template at their pixel places, keeps the dialog's system menu, which Linux window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam's prompts over Qt: its message boxes and its own file dialog.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TextForm.h"
 
 #include <dirent.h>

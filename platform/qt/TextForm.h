@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the program's bytes meet the text of Qt's controls (private to the layer).
 //   Text:     UTF-8.

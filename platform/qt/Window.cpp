@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam's dialog windows, controls, icons, system menu, painting and drops over Qt
 // Widgets: a window handle is the widget itself, a dialog window a CDialogWindow.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam's process side over the Win32 API: the common controls, the thread's message
 // loop, the program's name and arguments as the system gives them, the active window,
 // the cursor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Win32 window of a running dialog (private to the implementation): a real dialog
 // box built from the template, whose messages reach the layer before the dialog

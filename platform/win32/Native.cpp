@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one file of the layer that includes <windows.h>: each function is a thin call of
 // the Win32 API in its wide ("W") form, the layer's UTF-8 texts converted at the call
 // (Utf16.h), so that no text passes through the ANSI code page: a file's name, a typed

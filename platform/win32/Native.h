@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Win32 API as this layer calls it (private to the layer). The shared headers give
 // the dialogs their own DWORD, WM_ names, IDOK and MessageBox, which <windows.h> defines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window system's own style bits and control classes, as a dialog template holds
 // them (private to the layer). The shared templates use bits of their own, which

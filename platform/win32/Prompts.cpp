@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam's prompts over the Win32 API: MessageBoxW and GetOpenFileNameW.
 #include "Host.h"
 #include "Native.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A dialog template of the shared table as the window system reads it: an in-memory
 // DLGTEMPLATEEX, with the table's styles translated into the system's own bits, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam's dialog windows, controls, icons, system menu, painting and drops over the
 // Win32 API: the window system's own windows, controls and menus, the dialog manager's
 // default handling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What surrounds the main dialog: the system menu and its About command, the About box,
 // the window icons and the minimized dialog's icon, the help command, and the
 // application object that runs the dialog and ends with it.

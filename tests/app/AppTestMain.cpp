@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog tests run headless, with the program's own application object, whose
 // prompts the tests replace: on Qt's offscreen platform, or on Win32 (under Wine, its
 // null display driver). After every test no window of it may still be showing.

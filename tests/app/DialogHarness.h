@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the dialog tests share: prompts that record what they were asked and answer from
 // a script, a running main dialog with its controls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts a program, waits (up to about ten seconds) for its top-level window with the
 // given title, closes the window with its close box's command, and waits for the program
 // to end. Says what it saw on standard output: "found", "closed", "ended" (a program

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake --install of the dialog program into a fresh prefix: the program, its menu entry
 # and its icons (PNG at the hicolor theme's sizes and the scalable SVG, nothing else)
 # must land in the usual places, and the menu entry must be valid.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names and text as users of every language meet them, on both window systems: every
 // file name opens, saves and removes, however it reaches the dialog; the tag's text reads
 // and writes in the code page in use; and the fields take only what the tag can hold.

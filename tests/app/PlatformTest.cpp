@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform layer's own rules, written once for every window system: how the command
 // line names the file to open (on Windows also as the system hands it over), and how a
 // file dialog's filter string reads.

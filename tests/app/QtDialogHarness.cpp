@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The harness on the Qt implementation: Qt Test's key presses and clicks on the widgets.
 #include "DialogHarness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the main dialog showing the report of one file and saves the picture:
 //   quorvane_screenshot FILE.mp3 OUTPUT.png
 // scripts/screenshot runs it on a virtual X display to make docs/screenshot.png.

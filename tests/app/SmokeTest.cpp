@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program, started on a virtual X display: its window must appear, and be a
 // window of its own to a window manager. Skipped where the virtual display or the X
 // tools are not installed.

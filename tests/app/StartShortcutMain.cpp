@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opens a shortcut as Explorer does when it is clicked (ShellExecuteEx on the .lnk file),
 // waits (up to about ten seconds) for a top-level window with the given title, and says
 // what started: the program behind the window, and which common controls it runs with

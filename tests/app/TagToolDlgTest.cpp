@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog driven as a person drives it: typing into the path box key by key,
 // clicking its buttons, answering its message boxes and file dialog through the seam.
 

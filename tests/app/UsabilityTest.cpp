@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog as people use it: the genre list, long values, files dropped on the dialog
 // or named on the command line, the keyboard's way to the system menu, the file dialog,
 // where the focus is, the font, refused characters, and keys meant for a box above.

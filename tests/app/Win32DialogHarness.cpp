@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The harness on the Win32 implementation: the window system's own messages to the real
 // controls, keyboard messages through the dialog manager as a message loop delivers them.
 #include "DialogHarness.h"

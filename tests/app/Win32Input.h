@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Win32 API as the dialog tests call it (Windows builds only). Like the layer's own
 // Native.h, it names nothing of <windows.h>, so that the harness, which holds the shared

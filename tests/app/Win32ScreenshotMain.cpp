@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the main dialog showing the report of one file and saves the picture of its
 // window as the screen shows it, as a BMP file:
 //   quorvane_screenshot FILE.mp3 OUTPUT.bmp

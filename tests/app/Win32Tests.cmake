@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The dialog tests on the Win32 implementation, run under Wine like every test of the
 # Windows build; the Win32 calls of the harness are in Win32Input.cpp, apart from the
 # files that hold the shared headers.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The real quorvane.exe under Wine on a virtual X display (Xvfb), in a Wine desktop of
 # its own that draws on X (the test prefix's default is the null display driver): its
 # window must appear, close with its close box, and the program then end. A helper

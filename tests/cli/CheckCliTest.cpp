@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-cli --check end to end: the real program over a folder of sound, odd and
 // damaged files made here, with several workers; its lines, --bad-only, its JSON, the
 // summary on a real terminal and the exit status.

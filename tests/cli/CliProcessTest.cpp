@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-cli where the world works against it, met the way it happens: a real
 // file-size limit on the real program, a second command on the same file while the first
 // waits on a real pipe, a name removed between the check and the write, output into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-cli end to end: the built binary runs on files made here, and its standard
 // output, standard error, exit status and the bytes of the files are checked exactly.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-cli over a whole library: folders walked in name order, several workers whose
 // output keeps that order, the progress line on a real terminal and never into a pipe,
 // and the writing options over every file found. The built binary runs on trees made

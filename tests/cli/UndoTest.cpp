@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A batch edit a user can preview and take back, met the way it happens: the real
 // program on real folders; a batch killed at many moments and then undone; a file
 // another program changed meanwhile; a log cut short or damaged; a dry run that must

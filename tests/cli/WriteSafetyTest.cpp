@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-cli's writes where the folder works against them, met the way it happens: links
 // that lead out of their folder or into files the system makes up, covers and cue sheets
 // beside the music, a file another process holds or the system will not let change, one

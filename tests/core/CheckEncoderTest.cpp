@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream check on real encoder output: lame, twolame and ffmpeg make the files (no
 // file of another program's tests is used), in every version, layer and mode they
 // have, with CRCs, free format, header frames and tags. Every one must be sound; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every byte of every code page against tables the code did not write: a wrong entry in
 // a core table round-trips fine (it is used both ways), so only a second, independent
 // copy shows it. The copies here come from Python's codecs and glibc's converter; the

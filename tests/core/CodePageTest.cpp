@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tag bytes and text in every code page: each byte value comes back as the same byte,
 // text is written as the page writes it, and text a page cannot hold is refused, saying
 // what and where, rather than changed.

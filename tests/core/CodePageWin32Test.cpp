@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code pages against Windows' own conversion: every byte of every page is the
 // character MultiByteToWideChar makes of it, undefined bytes too, and goes back to the
 // same byte through WideCharToMultiByte without any "best fit". And the default page is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code page a program starts with: the Windows code page of the language of the
 // locale (the language decides, and a Serbian Latin locale), read from the environment
 // as the C library reads it.

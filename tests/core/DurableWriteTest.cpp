@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tag write reports success only once what it wrote or cut is on the disk, and a sync
 // that fails is a failed write that leaves the file as any failed write does. The fault
 // is met through the recording file system, which fails the sync the way a disk reporting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real encoder output, counted by other tools: lame and twolame make the files, mp3info
 // and ffprobe count their frames. mp3info walks Layer III exactly as we do (the encoder's
 // info frame included, where the encoder could fit one); ffprobe does not count that info

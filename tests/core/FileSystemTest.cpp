@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file interface's rules, run against the platform's real files and the in-memory
 // fake alike, so that the fake the other tests rely on cannot drift from the real thing.
 // Then what only real files show: files larger than 4 GiB.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CRC of protected frames, against frames whose CRC the test helpers work out bit by
 // bit from their own copy of the allocation tables: every layer, the MPEG 1 Layer II
 // tables each bitrate and sample rate select, joint stereo's bounds, MPEG 2 and 2.5.

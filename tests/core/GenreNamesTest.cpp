@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All 148 genre names, spelling by spelling, against a list typed out separately from
 // the core's table. The odd spellings ("Psychadelic", "Rhytmic Soul", "Trash Metal") are
 // what taggers have always stored and matched, so a well-meant correction is a fault

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every cell of the header tables, and the frame length and duration of every header
 // the walk can measure, against copies kept apart from the core: the bitrate rows of
 // the test fixtures, the sample-rate table below, and frame lengths worked out from the

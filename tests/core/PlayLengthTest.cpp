@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The play length in whole seconds at the edges of the 32-bit range. A walk cannot get
 // there in a test's time: a frame lasts at most 0.145 s (1152 samples at 8000 Hz), so
 // the sum passes 2^31 s only after some 15 billion frames, several minutes of walking

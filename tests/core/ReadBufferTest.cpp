@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read buffer behind the platform files, over a load that returns short pieces, as
 // a signal or a network file system may: the reads must still see the whole file and
 // stop only at its real end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame walk, on files made from header fields. Most cases run on the in-memory file
 // system so each reads like the bytes it checks; the POSIX file system is compared with
 // it at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ID3v2 tags in a row at the start of a file, as a tagger leaves them when it writes a
 // new tag in front of the one that was there: the walk skips every tag that directly
 // follows another, so the frame search starts behind the last one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream check's bounds and its file access: a file of a million gaps keeps the
 // first problems and counts the rest, a read that fails ends the check with a read
 // error, and every file system gives the same result.

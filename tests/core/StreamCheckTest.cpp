@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream check on files made from frames and tags: each kind of problem at the
 // offset where it lies, and every sound but odd file (tags of every kind, header frames,
 // free format, the other versions and layers) without any.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ID3v1 tag: reading it during an analysis, writing, replacing and removing it, and
 // leaving the file as it was when a write fails. The files live in the in-memory file
 // system, so each case shows exactly the bytes it writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-16 and the UTF-8 the program holds: every UTF-16 string, a lone surrogate in it
 // too, goes to bytes and back unchanged, and only the bytes that way makes come back.
 

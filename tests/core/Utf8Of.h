@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UTF-8 of one code point, written out here rather than taken from the code under test,
 // so that a test of a conversion does not check it against itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Win32 file system does in Windows' own way: sharing by the open's share mode,
 // which binds every program; device and pipe names refused by name and by the handle's
 // type; paths in UTF-8 opened by their UTF-16 names, whatever the ANSI code page, long

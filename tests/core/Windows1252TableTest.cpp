@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every one of the 256 bytes of Windows-1252, the page of most tags, against a table the
 // code did not write, the bytes below 0x80 and the five the page leaves unassigned
 // included: a wrong entry in the core's table round-trips fine (it is used both ways), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files whose state works against the save: no permission, replaced behind the
 // analysis' back, or on a disk that fills up while the tag is appended.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paths and files a user may name that are not ordinary MP3 files. For each: what the
 // analysis reports, what a save gives, and that no byte of any file changes unless the
 // save succeeded (and then only the file saved to, which ends in the saved tag).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the hostile-input tests share: a picture of every file under a directory (to
 // prove that nothing changed), the record a save writes, the tag it must leave, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A path that names no regular file is refused by its name: nothing is opened. Some
 // devices act on being opened (a watchdog starts counting, a tape rewinds), and the
 // dialog analyses the typed path at every keystroke. An inotify watch on the node sees

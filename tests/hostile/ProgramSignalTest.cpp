@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog program ignores SIGXFSZ from its start, so a file-size limit fails a save
 // (and its undo runs) instead of killing the program with part of a tag in the file.
 // Checked on the real program: started with every signal at its default action (so that

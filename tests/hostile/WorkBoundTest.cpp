@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk examines each byte position at most once, so a file of n bytes costs at
 // most n + 1 header reads (each position, and one read that meets the end) and the
 // analysis always ends. Checked through a file system that notes every read, over the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a finished build folder, as scripts/package does, and
 # checks what a user gets from it: both programs, both manual pages, the menu entry, the
 # icons, the copyright file and the changelog under /usr, owned by root, and nothing

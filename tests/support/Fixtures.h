@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test files made from bytes: frame headers from their fields, frames of the right
 // length, ID3v1 and ID3v2 tags, and a temporary directory that cleans up after itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An in-memory file system for the core's tests: it keeps the rules of the file
 // interface (short reads at the end, seeks past it, a writer excluding everyone, an

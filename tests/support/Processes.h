@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Real second processes and real limits for the tests that must meet a fault the way it
 // happens (POSIX only): a child started with its own file-size limit, standard streams

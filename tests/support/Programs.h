@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running the real programs in a test, the one way every test does it: the arguments as
 // given (no shell in between), standard input from the test, standard output and error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file system that passes every call to another one, counts every call, can note
 // every read, and can fail the n-th call of any operation, as a disk, a network share or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One file of any size whose bytes repeat a short unit, made on the fly as they are
 // read: a walk over gigabytes (a 64-bit sum, a count past 32 bits) costs no memory.

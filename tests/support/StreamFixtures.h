@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test files for the stream check, made from bytes like the frames in Fixtures.h: the
 // header frames encoders put first (Xing/Info with LAME's extension, VBRI), frames that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Qt implementation's own face, for code that holds Qt itself: the dialog tests, the
 // screenshot tool, the benchmark. It is not on the dialogs' include path: app/ sees

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Win32 implementation's own face, for code that drives the real windows: the
 // dialog tests, the screenshot tool. Not on the dialogs' include path. Everything here is
