@@ -566,16 +566,11 @@ TEST_F(WriteSafety, ANamedFileWithoutAudioIsRefusedUnlessAllowed)
     }
 }
 
-bool HasTool(const std::string& name)
-{
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Real encoders' output, tags and pictures included, is audio to the check.
 TEST_F(WriteSafety, EncoderOutputIsWrittenNotSkipped)
 {
     for (const char* tool : {"ffmpeg", "lame", "twolame"}) {
-        if (!HasTool(tool))
+        if (!fixtures::HasTool(tool))
             GTEST_SKIP() << tool << " is not installed";
     }
     const std::string enc = Folder("enc");

@@ -17,22 +17,13 @@
 #include "Fixtures.h"
 #include "FrameHeader.h"
 #include "MpegAudioFile.h"
+#include "Programs.h"
 #include "StreamCheck.h"
 #include "StreamFixtures.h"
 
 using namespace fixtures;
 
 namespace {
-
-bool HasTool(const std::string& name)
-{
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool RunQuietly(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string Quoted(const std::string& path)
 {

@@ -13,20 +13,11 @@
 
 #include "Fixtures.h"
 #include "MpegAudioFile.h"
+#include "Programs.h"
 
 using namespace fixtures;
 
 namespace {
-
-bool HasTool(const std::string& name)
-{
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool RunQuietly(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string Output(const std::string& command)
 {

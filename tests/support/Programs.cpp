@@ -18,6 +18,8 @@
 #include "Processes.h"
 #endif
 
+#include <cstdlib>
+
 #include "Fixtures.h"
 
 namespace fixtures {
@@ -322,5 +324,17 @@ ProgramResult RunProgram(ProgramRun run)
 #endif
     return result;
 }
+
+#ifndef _WIN32
+bool HasTool(const std::string& name)
+{
+    return RunQuietly("command -v " + name);
+}
+
+bool RunQuietly(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+#endif
 
 }  // namespace fixtures

@@ -46,4 +46,14 @@ struct ProgramResult {
 // end; what is caught there comes back with "\n", as the checks are written.
 ProgramResult RunProgram(ProgramRun run);
 
+#ifndef _WIN32
+// Whether `name` is a command on the PATH: a test of what real encoders and checkers
+// make skips, saying so, where one is missing.
+bool HasTool(const std::string& name);
+
+// Runs a command line the test wrote itself through the shell, its output discarded:
+// whether it exited with status 0.
+bool RunQuietly(const std::string& command);
+#endif
+
 }  // namespace fixtures
