@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <string_view>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #ifdef _WIN32
