@@ -3,6 +3,7 @@
 
 #include <cwctype>
 #include <string_view>
+#include <vector>
 
 #include "WindowsApi.h"
 
@@ -83,6 +84,110 @@ bool FullPath(const std::wstring& path, std::wstring& full)
     return false;
 }
 
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
+
+// Whether a name in `path` ends in '.' or ' ' ("." and ".." aside). Without the "\\?\"
+// prefix Windows cuts those characters off every such name (GetFullPathNameW does, and
+// so does every function it serves), so "R.E.M.\01.mp3" would name "R.E.M\01.mp3":
+// another folder, or none. Yet NTFS, shares and other systems' disks hold such names.
+bool HasNameEndingInDotOrSpace(std::wstring_view path)
+{
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        const std::wstring_view name = path.substr(start, end - start);
+        if (!name.empty() && name != L"." && name != L".."
+            && (name.back() == L'.' || name.back() == L' '))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The length of the root of an absolute path, without a separator behind it: "C:" of
+// "C:\...", "\\server\share" of a UNC path; 0 for every other form.
+std::size_t RootLength(std::wstring_view path)
+{
+    if (StartsWithDrive(path))
+        return path.size() > 2 && IsSeparator(path[2]) ? 2 : 0;
+    if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsSeparator(path[2]))
+        return 0;
+    std::size_t end = 2;
+    for (int part = 0; part < 2; ++part) {  // the server, then the share
+        const std::size_t start = end + (part == 0 ? 0 : 1);
+        end = start;
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        if (end == start)
+            return 0;
+    }
+    return end;
+}
+
+// GetCurrentDirectoryW, into a buffer as long as the folder needs; false where it fails.
+bool CurrentFolder(std::wstring& folder)
+{
+    DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    for (int attempt = 0; attempt < 3 && size > 0; ++attempt) {
+        folder.assign(size, L'\0');
+        const DWORD length = ::GetCurrentDirectoryW(size, folder.data());
+        if (length == 0)
+            return false;
+        if (length < size) {
+            folder.resize(length);
+            return true;
+        }
+        size = length;
+    }
+    return false;
+}
+
+// `path` made absolute and normalised as GetFullPathNameW makes it (the current folder,
+// '/' as '\', "." and ".." resolved, separators run together), but with every name
+// whole. False for "C:name", which is relative to a drive's own current folder, and
+// where the current folder cannot be had.
+bool FullPathKeepingNames(const std::wstring& path, std::wstring& full)
+{
+    std::wstring absolute = path;
+    if (RootLength(path) == 0) {
+        std::wstring current;
+        if (StartsWithDrive(path) || !CurrentFolder(current) || RootLength(current) == 0)
+            return false;
+        absolute = IsSeparator(path[0]) ? current.substr(0, RootLength(current)) + path
+                                        : current + L"\\" + path;
+    }
+    const std::size_t root = RootLength(absolute);
+    full = absolute.substr(0, root);
+    for (wchar_t& c : full)
+        c = c == L'/' ? L'\\' : c;
+    std::vector<std::size_t> ends;  // the length of `full` before each name kept
+    for (std::size_t start = root; start < absolute.size();) {
+        std::size_t end = start;
+        while (end < absolute.size() && !IsSeparator(absolute[end]))
+            ++end;
+        const std::wstring_view name = std::wstring_view(absolute).substr(start, end - start);
+        if (name == L"..") {
+            if (!ends.empty()) {
+                full.resize(ends.back());
+                ends.pop_back();
+            }
+        } else if (!name.empty() && name != L".") {
+            ends.push_back(full.size());
+            full += L'\\';
+            full += name;
+        }
+        start = end + 1;
+    }
+    if (ends.empty() || IsSeparator(absolute.back()))
+        full += L'\\';
+    return true;
+}
+
 // The form the wide functions take a long path in: past MAX_PATH only with the
 // "\\?\" prefix ("\\?\UNC\" for a UNC path), which turns normalising off; the path
 // is normalised already.
@@ -90,6 +195,14 @@ std::wstring WithLongPathPrefix(const std::wstring& full)
 {
     if (full.size() < MAX_PATH || StartsWith(full, kVerbatim))
         return full;
+    if (StartsWith(full, kUnc))
+        return std::wstring(kVerbatimUnc) + full.substr(kUnc.size());
+    return std::wstring(kVerbatim) + full;
+}
+
+// The form that the wide functions take as it is, whatever its length and names.
+std::wstring Verbatim(const std::wstring& full)
+{
     if (StartsWith(full, kUnc))
         return std::wstring(kVerbatimUnc) + full.substr(kUnc.size());
     return std::wstring(kVerbatim) + full;
@@ -103,11 +216,15 @@ Kind Prepare(const std::string& path, std::wstring& wide)
     if (path.empty() || path.find('\0') != std::string::npos || !utf16::FromUtf8(path, given))
         return Kind::NotAName;
     std::wstring full;
-    if (!FullPath(given, full))
+    // A name that Windows would cut keeps its dots and spaces through a normalisation of
+    // our own and the "\\?\" form, which no function cuts.
+    const bool keepNames = !StartsWith(given, kVerbatim) && !StartsWith(given, kDeviceNamespace)
+        && HasNameEndingInDotOrSpace(given) && FullPathKeepingNames(given, full);
+    if (!keepNames && !FullPath(given, full))
         return Kind::NotAName;
     const Kind kind = KindOf(full);
     if (kind == Kind::File)
-        wide = WithLongPathPrefix(full);
+        wide = keepNames ? Verbatim(full) : WithLongPathPrefix(full);
     return kind;
 }
 

@@ -27,7 +27,8 @@ enum class Kind {
 };
 
 // `path` made absolute and normalised as Windows does it (GetFullPathNameW: the current
-// folder, "." and "..", '/' as '\'), in UTF-16 in `wide`, and what it names.
+// folder, "." and "..", '/' as '\'), in UTF-16 in `wide`, and what it names. A name that
+// ends in a dot or a space, which Windows would cut, is kept whole (in the "\\?\" form).
 Kind Prepare(const std::string& path, std::wstring& wide);
 
 }  // namespace win32path

@@ -716,7 +716,8 @@ TEST_F(CliTest, VersionAndHelp)
 // these tests run, as scripts/test-windows sets it). The paths below are UTF-8, as the
 // program and the fixtures hold them; the fixtures make the files by their UTF-16 names.
 
-// Names the ANSI code page cannot hold but one, and a path past MAX_PATH (260).
+// Names the ANSI code page cannot hold but one, names Windows would cut, and a path past
+// MAX_PATH (260), in the order a folder walk lists them.
 struct NamedFile {
     const char* what;
     std::string path;
@@ -729,6 +730,8 @@ std::vector<NamedFile> UnicodeNames(const fixtures::TempDir& dir, const std::str
                        + std::string(60, 'c') + "/" + std::string(60, 'd'));
     return {
         {"accents", dir.File(folder + "/Caf\u00E9 \u00DCn\u00EFcode.mp3")},
+        {"folders whose names end in a dot and in a space, which Windows would cut",
+         dir.MakeFolder(folder + "/R.E.M./Live ") + "/Drive.mp3"},
         {"a path longer than 260 characters",
          deep + "/\u0414\u043B\u0438\u043D\u043D\u044B\u0439.mp3"},
         {"an emoji", dir.File(folder + "/emoji \U0001F3B5.mp3")},

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #ifdef _WIN32
 #include "WindowsApi.h"
@@ -22,8 +23,9 @@ namespace {
 // A path as the program holds it, as the file system library takes it: on Windows UTF-8
 // (a lone surrogate in its three-byte form) to the UTF-16 of the system's names, which
 // the library would otherwise read a byte a character; elsewhere the bytes themselves.
-// On Windows a full path past MAX_PATH (260) gets the "\\?\" prefix, which the library
-// does not add itself, its '/' turned into the '\' that such a path must use.
+// On Windows a full path past MAX_PATH (260), or with a name that ends in a dot or a
+// space (which Windows cuts otherwise), gets the "\\?\" prefix, which the library does not
+// add itself, its '/' turned into the '\' that such a path must use.
 std::filesystem::path NativePath(const std::string& path)
 {
 #ifdef _WIN32
@@ -32,7 +34,15 @@ std::filesystem::path NativePath(const std::string& path)
         throw std::runtime_error("a path that is no UTF-8: " + path);
     constexpr std::size_t kMaxPath = 260;
     const bool absolute = wide.size() > 2 && wide[1] == L':';
-    if (absolute && wide.size() >= kMaxPath) {
+    bool cutNames = false;
+    for (std::size_t start = 0, end = 0; start < wide.size(); start = end + 1) {
+        end = std::min(wide.find_first_of(L"/\\", start), wide.size());
+        const std::wstring_view name = std::wstring_view(wide).substr(start, end - start);
+        cutNames = cutNames
+            || (name != L"." && name != L".." && !name.empty()
+                && (name.back() == L'.' || name.back() == L' '));
+    }
+    if (absolute && (wide.size() >= kMaxPath || cutNames)) {
         for (wchar_t& c : wide)
             c = c == L'/' ? L'\\' : c;
         wide = L"\\\\?\\" + wide;
