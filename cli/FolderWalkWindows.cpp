@@ -161,12 +161,13 @@ struct Listed {
 // cannot be listed (whatever was listed before the error is kept).
 bool ListFolder(const std::string& folder, std::vector<Listed>& entries, DWORD& error)
 {
-    std::wstring wide;
-    if (win32path::Prepare(folder, wide) != win32path::Kind::File) {
+    // The pattern made ready whole: the folder's own length may be just short of what
+    // needs the long form while the pattern's is not.
+    std::wstring pattern;
+    if (win32path::Prepare(JoinPath(folder, "*"), pattern) != win32path::Kind::File) {
         error = ERROR_INVALID_NAME;
         return false;
     }
-    const std::wstring pattern = wide + (wide.back() == L'\\' ? L"*" : L"\\*");
     WIN32_FIND_DATAW data;
     OpenHandle search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                          FindExSearchNameMatch, nullptr, 0),
@@ -241,8 +242,13 @@ private:
         target.attributes = entry.attributes;
         target.size = entry.size;
         DWORD error = 0;
-        if (entry.link && !TargetOf(entry.path, target, error))
+        if (entry.link && !TargetOf(entry.path, target, error)) {
+            // A link whose target is gone leads to no file, as on POSIX.
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                || error == ERROR_CANT_RESOLVE_FILENAME)
+                return;
             return Problem(entry.path, error);
+        }
         if ((target.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
             return;
         if (entry.link && m_options.forWriting && !LiesWithin(entry.path, folder)) {
