@@ -54,6 +54,8 @@ fail() {
   echo "FAILED ($winearch, $program_files): $*" >&2
   exit 1
 }
+# A step that fails without a word of its own (set -e) is named by its line.
+trap 'echo "FAILED ($winearch, $program_files): line $LINENO: $BASH_COMMAND" >&2' ERR
 # Runs a Windows program and waits until every process it started has ended: the
 # uninstaller, for one, copies itself away and returns at once.
 run() {
