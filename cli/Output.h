@@ -2,7 +2,7 @@
 #pragma once
 // What the command prints: the report with this platform's line ends and the tag's
 // fields as text, one JSON object per file, the genre list. Tag bytes are shown as
-// UTF-8 through the Windows-1252 table; paths are printed as the bytes given.
+// UTF-8 through the table of the code page in use; paths are printed as the bytes given.
 
 #include <cstdint>
 #include <string>

@@ -13,7 +13,7 @@
 #include "TagFields.h"
 
 struct TagEdit {
-    TagValues values;          // tag bytes (Windows-1252) of the fields given
+    TagValues values;          // tag bytes (in the code page in use) of the fields given
     std::uint32_t fields = 0;  // FIELD_ bits of the fields given; the others keep their bytes
     bool remove = false;       // remove the tag instead
 };

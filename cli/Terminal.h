@@ -15,8 +15,8 @@ bool IsTerminal(std::FILE* stream);
 
 // `text` (UTF-8 where it is valid) with every control character (U+0000-U+001F, U+007F,
 // U+0080-U+009F) written as \t, \n, \r or \xHH, and every byte that is not part of valid
-// UTF-8 as \xHH, except on Windows, where such bytes are a name's lone surrogate in its
-// three-byte form and stay. Other characters, backslashes included, stay.
+// UTF-8 as \xHH, except on Windows, where such bytes stay (a name's lone surrogate is
+// three of them) and the console shows them as the program's names are shown. Other characters, backslashes included, stay.
 std::string EscapeForTerminal(std::string_view text);
 
 // One JSON line with the characters JSON leaves raw but a terminal acts on (U+007F to

@@ -198,6 +198,8 @@ bool ReadStart(const std::string& path, std::string& text, std::size_t limit = 0
 // Whether an existing log begins as a log does.
 bool StartsAsLog(const std::string& path)
 {
+    // With its line end: a record appended to a first line without one would join it,
+    // and the log could no longer be read.
     std::string start;
     const std::string first = std::string(kFirstLine) + "\n";
     return ReadStart(path, start, first.size()) && start == first;

@@ -11,10 +11,10 @@
 // the tag writer shares nothing, so it fails while anybody has the file open at all.
 // Paths are bytes: as the system takes them on POSIX; on Windows UTF-8 (a lone surrogate
 // in its three-byte form), opened by their UTF-16 names (CreateFileW; Win32Path.h), so
-// that no name passes through the ANSI code page. Reads are served from a buffer (ReadBuffer.h), so the frame walk's
-// 4-byte reads and small seeks cost a copy, not a system call; the handles one file
-// system opens one after another share that buffer's memory. A file system and its
-// handles are used by one thread at a time.
+// that no name passes through the ANSI code page. Reads are served from a buffer
+// (ReadBuffer.h), so the frame walk's 4-byte reads and small seeks cost a copy, not a
+// system call; the handles one file system opens one after another share that buffer's
+// memory. A file system and its handles are used by one thread at a time.
 
 #include <memory>
 #include <string>

@@ -45,8 +45,8 @@ public:
     virtual int MessageBox(HWND parent, const std::string& text, const std::string& caption,
                            UINT type) = 0;
 
-    // A modal file dialog. True, with the full path in the local file-name encoding, when
-    // the user chose a file.
+    // A modal file dialog. True, with the full path as the program holds paths (UTF-8;
+    // on Linux the name's own bytes), when the user chose a file.
     virtual bool ChooseFile(HWND parent, const FileDialogRequest& request, std::string& path) = 0;
 };
 

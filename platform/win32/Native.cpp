@@ -62,7 +62,8 @@ std::wstring Wide(const std::string& text)
 {
     std::wstring wide;
     if (!utf16::FromUtf8(text, wide)) {
-        // Not the program's own text: its UTF-8 sequences, each other byte as U+FFFD.
+        // Not the program's own text, which no caller passes: its ASCII as it is, every
+        // other byte as U+FFFD.
         wide.clear();
         for (const char c : text)
             wide += static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'\uFFFD';

@@ -10,8 +10,9 @@
 
 struct FileFilter;
 
-// A file dialog's filters in the form GetOpenFileNameW takes (in UTF-8 here): each description and its
-// patterns (separated by ';') ended by a NUL, the list ended by a second NUL; "" for none.
+// A file dialog's filters in the form GetOpenFileNameW takes (in UTF-8 here): each
+// description and its patterns (separated by ';') ended by a NUL, the list ended by a
+// second NUL; "" for none.
 std::string AfxToOpenFileNameFilter(const std::vector<FileFilter>& filters);
 
 // The window property the layer sets on a dialog it runs modally, so that a host can
