@@ -64,6 +64,16 @@ run() {
   "$server" -w
   return $status
 }
+# reg_add KEY [reg add options...]: sets a value, asking again when reg fails, as a
+# query under load now and then does (see reg_answer).
+reg_add() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    "$wine" reg add "$@" /f >/dev/null 2>&1 && return 0
+    sleep 1
+  done
+  fail "reg add $* failed five times"
+}
 unix_path() {
   local path=${1/#C:\\/$WINEPREFIX/drive_c/}
   echo "${path//\\//}"
@@ -75,7 +85,7 @@ unix_path() {
   cat "$work/wineboot.log"
   fail "wineboot could not make the prefix"
 }
-"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+reg_add 'HKCU\Software\Wine\Drivers' /v Graphics /d null
 "$server" -w
 
 key_dir="$program_files\\Quorvane"
@@ -145,10 +155,10 @@ cli_by_name() {
 }
 
 # --- before: another program is the default for .mp3 and offers to open it too
-"$wine" reg add 'HKLM\Software\Classes\.mp3' /ve /d OtherPlayer.mp3 /f >/dev/null
-"$wine" reg add 'HKLM\Software\Classes\.mp3\OpenWithProgids' /v OtherPlayer.mp3 /d '' /f >/dev/null
-"$wine" reg add 'HKLM\Software\Classes\OtherPlayer.mp3\shell\open\command' /ve \
-  /d '"C:\OtherPlayer\player.exe" "%1"' /f >/dev/null
+reg_add 'HKLM\Software\Classes\.mp3' /ve /d OtherPlayer.mp3
+reg_add 'HKLM\Software\Classes\.mp3\OpenWithProgids' /v OtherPlayer.mp3 /d ''
+reg_add 'HKLM\Software\Classes\OtherPlayer.mp3\shell\open\command' /ve \
+  /d '"C:\OtherPlayer\player.exe" "%1"'
 "$server" -w
 extensions_before=$(extension_keys)
 path_before=$(path_value) || fail "the prefix has no system PATH"
@@ -294,14 +304,14 @@ check_nothing_left
 
 echo "== with /ADDTOPATH on a PATH too long to change"
 long_path="$path_before;C:\\$(printf 'x%.0s' $(seq 1100))"
-"$wine" reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null
+reg_add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$long_path"
 "$server" -w
 run "$installer" /S /ADDTOPATH || fail "the installer failed"
 check_installed
 [ "$(path_value)" = "$long_path" ] || fail "the long PATH was changed"
 uninstall
 [ "$(path_value)" = "$long_path" ] || fail "the uninstaller changed the long PATH"
-"$wine" reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$path_before" /f >/dev/null
+reg_add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$path_before"
 "$server" -w
 check_nothing_left
 echo "installed, checked and uninstalled"
