@@ -90,9 +90,10 @@ bool IsSeparator(wchar_t c)
 }
 
 // Whether a name in `path` ends in '.' or ' ' ("." and ".." aside). Without the "\\?\"
-// prefix Windows cuts those characters off every such name (GetFullPathNameW does, and
-// so does every function it serves), so "R.E.M.\01.mp3" would name "R.E.M\01.mp3":
-// another folder, or none. Yet NTFS, shares and other systems' disks hold such names.
+// prefix Windows cuts a dot off the end of every name of a path, and dots and spaces off
+// the end of its last (GetFullPathNameW does, and so does every function it serves), so
+// "R.E.M.\01.mp3" would name "R.E.M\01.mp3": another folder, or none. Yet NTFS, shares
+// and other systems' disks hold such names.
 bool HasNameEndingInDotOrSpace(std::wstring_view path)
 {
     std::size_t start = 0;
