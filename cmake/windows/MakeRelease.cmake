@@ -36,7 +36,12 @@ endfunction()
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
-  execute_process(COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
+  find_program(GIT git)
+  if(NOT GIT)
+    message(FATAL_ERROR "git is needed for the time of the last commit (scripts/setup installs "
+                        "it), or set SOURCE_DATE_EPOCH to the release's time (seconds since 1970)")
+  endif()
+  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct
                   OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE result ERROR_QUIET)
   if(NOT result EQUAL 0)
