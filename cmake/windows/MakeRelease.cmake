@@ -41,7 +41,10 @@ else()
     message(FATAL_ERROR "git is needed for the time of the last commit (scripts/setup installs "
                         "it), or set SOURCE_DATE_EPOCH to the release's time (seconds since 1970)")
   endif()
-  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct
+  # A checkout of another owner (a CI runner's clone, built as root) is one git would
+  # refuse; the build runs this very checkout's code anyway, so its history is trusted.
+  execute_process(COMMAND ${GIT} -c safe.directory=${SOURCE_DIR} -C ${SOURCE_DIR} log -1
+                          --format=%ct
                   OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE result ERROR_QUIET)
   if(NOT result EQUAL 0)
