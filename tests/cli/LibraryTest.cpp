@@ -84,24 +84,6 @@ Bytes Frames(int count)
 
 class LibraryTest : public ::testing::Test {
 protected:
-    std::string Folder(const std::string& name) const
-    {
-        const std::string path = m_dir.File(name);
-        std::filesystem::create_directories(path);
-        return path;
-    }
-
-    std::string Write(const std::string& name, const Bytes& bytes) const
-    {
-        Folder(std::filesystem::path(name).parent_path().string());
-        return m_dir.Write(name, bytes);
-    }
-
-    void Link(const std::string& target, const std::string& name) const
-    {
-        std::filesystem::create_symlink(target, m_dir.File(name));
-    }
-
     // A tree that sits on the walk's edges. Upper case sorts before lower case (bytes),
     // and the folder "a" before the file "a.mp3" (a name before its longer forms).
     // Returns the files a walk must find, in order; `others` gets those only
@@ -109,20 +91,20 @@ protected:
     std::vector<std::string> MakeTree(std::vector<std::string>& allFiles,
                                       const std::string& root = "lib") const
     {
-        const std::string lib = Folder(root);
-        Write(root + "/notes.txt", Frames(3));
-        Write(root + "/a.mp3", Frames(40));
-        Write(root + "/B.mp3", Frames(41));
-        Write(root + "/a/x.MP2", Frames(42));
-        Write(root + "/a/y.txt", Frames(43));
-        Write(root + "/b.Mpa", Frames(44));
-        Write(root + "/c.mp1", Frames(45));
-        Write(root + "/z/deep/er/song.mp3", Frames(46));
-        Link(".", root + "/loop");           // a loop through a link to its own folder
-        Link("../..", root + "/z/deep/up");  // and one to a folder above
-        Link("a.mp3", root + "/link.mp3");   // a link to a file is that file
-        Link("a", root + "/folder.mp3");     // a link to a folder, named like a file
-        Folder(root + "/empty");
+        const std::string lib = m_dir.MakeFolder(root);
+        m_dir.Write(root + "/notes.txt", Frames(3));
+        m_dir.Write(root + "/a.mp3", Frames(40));
+        m_dir.Write(root + "/B.mp3", Frames(41));
+        m_dir.Write(root + "/a/x.MP2", Frames(42));
+        m_dir.Write(root + "/a/y.txt", Frames(43));
+        m_dir.Write(root + "/b.Mpa", Frames(44));
+        m_dir.Write(root + "/c.mp1", Frames(45));
+        m_dir.Write(root + "/z/deep/er/song.mp3", Frames(46));
+        m_dir.Link(".", root + "/loop");           // a loop through a link to its own folder
+        m_dir.Link("../..", root + "/z/deep/up");  // and one to a folder above
+        m_dir.Link("a.mp3", root + "/link.mp3");   // a link to a file is that file
+        m_dir.Link("a", root + "/folder.mp3");     // a link to a folder, named like a file
+        m_dir.MakeFolder(root + "/empty");
         EXPECT_EQ(0, ::mkfifo(m_dir.File(root + "/pipe.mp3").c_str(), 0600));  // not a file
         const auto in = [&](const char* name) { return lib + "/" + name; };
         allFiles = {in("B.mp3"),    in("a/x.MP2"),   in("a/y.txt"),
@@ -177,7 +159,7 @@ TEST_F(LibraryTest, AnyNumberOfWorkersGivesTheBytesOfOneFileAtATime)
     for (int i = 0; i < 60; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "lib/%02d/%02d.mp3", i / 10, i);
-        paths.push_back(Write(name, i % 7 == 3 ? Bytes{'x'} : Frames(2000 - 30 * i)));
+        paths.push_back(m_dir.Write(name, i % 7 == 3 ? Bytes{'x'} : Frames(2000 - 30 * i)));
     }
     const std::string lib = m_dir.File("lib");
     const std::string missing = m_dir.File("missing.mp3");
@@ -214,9 +196,9 @@ TEST_F(LibraryTest, AnyNumberOfWorkersGivesTheBytesOfOneFileAtATime)
 // a copy of it that nobody may run.
 TEST_F(LibraryTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn)
 {
-    const std::string before = Write("lib/a/1.mp3", Frames(10));
-    Write("lib/b/hidden.mp3", Frames(11));
-    const std::string after = Write("lib/c/2.mp3", Frames(12));
+    const std::string before = m_dir.Write("lib/a/1.mp3", Frames(10));
+    m_dir.Write("lib/b/hidden.mp3", Frames(11));
+    const std::string after = m_dir.Write("lib/c/2.mp3", Frames(12));
     const std::string locked = m_dir.File("lib/b");
     ASSERT_EQ(0, ::chmod(locked.c_str(), 0));
     // The files it can read, it may write too: the folder alone stops the write.
@@ -271,9 +253,9 @@ const std::regex kSummary(
 
 TEST_F(LibraryTest, ATerminalOnStandardErrorGetsAProgressLineAndASummary)
 {
-    Write("lib/1.mp3", Frames(1000));  // 0:26
-    Write("lib/2.mp3", Frames(2000));  // 0:52
-    Write("lib/3.mp3", Bytes{'x'});    // opens, but holds no frame
+    m_dir.Write("lib/1.mp3", Frames(1000));  // 0:26
+    m_dir.Write("lib/2.mp3", Frames(2000));  // 0:52
+    m_dir.Write("lib/3.mp3", Bytes{'x'});    // opens, but holds no frame
     const std::string lib = m_dir.File("lib");
     const RunResult plain = RunCli({lib});
 
@@ -302,8 +284,8 @@ TEST_F(LibraryTest, ATerminalOnStandardErrorGetsAProgressLineAndASummary)
 TEST_F(LibraryTest, ReportsOnTheSameTerminalAreNotMixedWithTheLine)
 {
     for (int i = 0; i < 20; ++i)
-        Write("lib/" + std::to_string(10 + i) + ".mp3", Frames(500 + i));
-    Write("lib/bad.mp3", Bytes{});
+        m_dir.Write("lib/" + std::to_string(10 + i) + ".mp3", Frames(500 + i));
+    m_dir.Write("lib/bad.mp3", Bytes{});
     const std::string missing = m_dir.File("missing.mp3");
     const std::string lib = m_dir.File("lib");
     const RunResult plain = RunCli({"-j", "4", lib, missing});
@@ -328,7 +310,7 @@ TEST_F(LibraryTest, ReportsOnTheSameTerminalAreNotMixedWithTheLine)
 
 TEST_F(LibraryTest, APipeOrAFileGetsNoProgressAndNoSummary)
 {
-    Write("lib/1.mp3", Frames(1000));
+    m_dir.Write("lib/1.mp3", Frames(1000));
     const std::string missing = m_dir.File("missing.mp3");
     for (const Stream stream : {Stream::Pipe, Stream::Caught}) {
         SCOPED_TRACE(stream == Stream::Pipe ? "pipe" : "file");
@@ -406,11 +388,11 @@ TEST_F(LibraryTest, WritingOptionsApplyToEveryFileFoundUnderTheRulesOfOneFile)
 // and every later name is named as such in the files' order, with any number of workers.
 TEST_F(LibraryTest, AFileOfSeveralNamesIsWrittenOnceThroughItsFirstName)
 {
-    const std::string lib = Folder("lib");
-    const std::string a = Write("lib/a.mp3", Frames(40));
-    const std::string b = Write("lib/b.mp3", Frames(41));
-    const std::string c = Write("lib/c.mp3", Frames(42));
-    Folder("lib/z");
+    const std::string lib = m_dir.MakeFolder("lib");
+    const std::string a = m_dir.Write("lib/a.mp3", Frames(40));
+    const std::string b = m_dir.Write("lib/b.mp3", Frames(41));
+    const std::string c = m_dir.Write("lib/c.mp3", Frames(42));
+    m_dir.MakeFolder("lib/z");
     // The later names of b and a, out of the order of their files' identities.
     ASSERT_EQ(::link(b.c_str(), m_dir.File("lib/d.mp3").c_str()), 0);
     ASSERT_EQ(::link(a.c_str(), m_dir.File("lib/z/a.mp3").c_str()), 0);

@@ -283,25 +283,6 @@ void RunUnprivileged(const std::string& folder, fixtures::ProgramRun& run, std::
 
 class WriteSafety : public ::testing::Test {
 protected:
-    std::string Folder(const std::string& name) const
-    {
-        const std::string path = m_dir.File(name);
-        std::filesystem::create_directories(path);
-        return path;
-    }
-
-    std::string Write(const std::string& name, const Bytes& bytes) const
-    {
-        Folder(std::filesystem::path(name).parent_path().string());
-        return m_dir.Write(name, bytes);
-    }
-
-    std::string Link(const std::string& target, const std::string& name) const
-    {
-        std::filesystem::create_symlink(target, m_dir.File(name));
-        return m_dir.File(name);
-    }
-
     fixtures::TempDir m_dir;
 };
 
@@ -365,22 +346,22 @@ TEST_F(WriteSafety, AFolderWriteSkipsLinksLeadingOutOfTheirFolderAndFollowsTheOt
 {
     const OtherProcess other;
     ASSERT_TRUE(other.IsRunning());
-    const std::string lib = Folder("lib");
+    const std::string lib = m_dir.MakeFolder("lib");
     const Bytes audio = Frames(20);
-    const std::string tone = Write("lib/tone.mp3", audio);
-    const std::string deep = Write("lib/sub/deep.mp3", Frames(21));
-    const std::string passwd = Write("victim/passwd", TextBytes("config\n"));
-    const std::string song = Write("victim/song.mp3", Frames(22));
+    const std::string tone = m_dir.Write("lib/tone.mp3", audio);
+    const std::string deep = m_dir.Write("lib/sub/deep.mp3", Frames(21));
+    const std::string passwd = m_dir.Write("victim/passwd", TextBytes("config\n"));
+    const std::string song = m_dir.Write("victim/song.mp3", Frames(22));
     const std::vector<std::string> outside = {
-        Link("hop.lnk", "lib/chain.mp3"),  // through a link in the folder that leads out
-        Link(other.Comm(), "lib/comm.mp3"),
-        Link("../victim/passwd", "lib/cover.mp3"),
-        Link(song, "lib/elsewhere.mp3"),
-        Link("../tone.mp3", "lib/sub/up.mp3"),  // out of lib/sub, though into lib
+        m_dir.Link("hop.lnk", "lib/chain.mp3"),  // through a link in the folder that leads out
+        m_dir.Link(other.Comm(), "lib/comm.mp3"),
+        m_dir.Link("../victim/passwd", "lib/cover.mp3"),
+        m_dir.Link(song, "lib/elsewhere.mp3"),
+        m_dir.Link("../tone.mp3", "lib/sub/up.mp3"),  // out of lib/sub, though into lib
     };
-    Link("../victim/song.mp3", "lib/hop.lnk");
-    const std::string below = Link("sub/deep.mp3", "lib/below.mp3");
-    const std::string same = Link("tone.mp3", "lib/same.mp3");
+    m_dir.Link("../victim/song.mp3", "lib/hop.lnk");
+    const std::string below = m_dir.Link("sub/deep.mp3", "lib/below.mp3");
+    const std::string same = m_dir.Link("tone.mp3", "lib/same.mp3");
     for (const std::string& victim : {passwd, song})
         MakeOld(victim);
     const FileState passwdBefore = StateOf(passwd);
@@ -509,7 +490,7 @@ TEST_F(WriteSafety, AFolderWriteSkipsFilesWithoutAudioAndWritesEverySoundStream)
     std::vector<std::string> withoutAudio;  // in the walk's order, the bytes of the names
     std::vector<FileState> before;
     for (const auto& c : cases) {
-        const std::string path = Write(std::string("album/") + c.name, c.bytes);
+        const std::string path = m_dir.Write(std::string("album/") + c.name, c.bytes);
         MakeOld(path);
         before.push_back(StateOf(path));
         if (!c.audio)
@@ -552,8 +533,8 @@ TEST_F(WriteSafety, ANamedFileWithoutAudioIsRefusedUnlessAllowed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string cover = Write("cover.jpg", jpeg);
-        const std::string song = Write("song.mp3", audio);
+        const std::string cover = m_dir.Write("cover.jpg", jpeg);
+        const std::string song = m_dir.Write("song.mp3", audio);
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {song, cover});
 
@@ -573,7 +554,7 @@ TEST_F(WriteSafety, EncoderOutputIsWrittenNotSkipped)
         if (!fixtures::HasTool(tool))
             GTEST_SKIP() << tool << " is not installed";
     }
-    const std::string enc = Folder("enc");
+    const std::string enc = m_dir.MakeFolder("enc");
     const std::string tone = m_dir.File("tone.wav");
     const std::string cover = m_dir.File("cover.png");
     const std::string quiet = " >/dev/null 2>&1";
@@ -763,8 +744,8 @@ INSTANTIATE_TEST_SUITE_P(WriteSafety, OneFileCannotBeWritten, ::testing::ValuesI
 // A cover that cannot be written would be skipped anyway: it does not stop the others.
 TEST_F(WriteSafety, AReadOnlyFileWithoutAudioDoesNotStopTheBatch)
 {
-    const std::string song = Write("lib/song.mp3", Frames(20));
-    const std::string cover = Write("lib/cover.mp3", JpegPicture(5000));  // misnamed
+    const std::string song = m_dir.Write("lib/song.mp3", Frames(20));
+    const std::string cover = m_dir.Write("lib/cover.mp3", JpegPicture(5000));  // misnamed
     ASSERT_EQ(0, ::chmod(song.c_str(), 0666));
     ASSERT_EQ(0, ::chmod(cover.c_str(), 0444));
     fixtures::ProgramRun run;
@@ -824,27 +805,27 @@ TEST_F(WriteSafety, AFileReachedBySeveralNamesIsWrittenOnce)
     } cases[] = {
         {"hard links in a folder",
          [&] {
-             const std::string a = Write("lib/a.mp3", twoTags);
+             const std::string a = m_dir.Write("lib/a.mp3", twoTags);
              const std::string b = m_dir.File("lib/b.mp3");
              std::filesystem::create_hard_link(a, b);
              return Names{{m_dir.File("lib")}, "", a, About(b, SameFileAs(a))};
          }},
         {"two links to one file beside them",
          [&] {
-             const std::string file = Write("lib/song.bin", twoTags);
-             const std::string x = Link("song.bin", "lib/x.mp3");
-             const std::string y = Link("song.bin", "lib/y.mp3");
+             const std::string file = m_dir.Write("lib/song.bin", twoTags);
+             const std::string x = m_dir.Link("song.bin", "lib/x.mp3");
+             const std::string y = m_dir.Link("song.bin", "lib/y.mp3");
              return Names{{m_dir.File("lib")}, "", file, About(y, SameFileAs(x))};
          }},
         {"a folder named twice",
          [&] {
-             const std::string file = Write("lib/song.mp3", twoTags);
+             const std::string file = m_dir.Write("lib/song.mp3", twoTags);
              const std::string lib = m_dir.File("lib");
              return Names{{lib, lib}, "", file, About(file, SameFileAs(file))};
          }},
         {"one file spelt two ways",
          [&] {
-             const std::string file = Write("dir/x.mp3", twoTags);
+             const std::string file = m_dir.Write("dir/x.mp3", twoTags);
              return Names{{"./dir/x.mp3", "dir//x.mp3"},
                           m_dir.Path(),
                           file,
@@ -1045,10 +1026,10 @@ class LoopingFolder : public WriteSafety {
 protected:
     LoopingFolder()
     {
-        Write("lib/top.mp3", m_audio);
-        Write("lib/sub/inner.mp3", m_audio);
-        Link(".", "lib/loop");
-        Link("../..", "lib/sub/up");
+        m_dir.Write("lib/top.mp3", m_audio);
+        m_dir.Write("lib/sub/inner.mp3", m_audio);
+        m_dir.Link(".", "lib/loop");
+        m_dir.Link("../..", "lib/sub/up");
     }
 
     // Each file is shown once and written once, and nothing is skipped as seen before.
@@ -1079,7 +1060,7 @@ TEST_F(LoopingFolder, LinksToFoldersAreNotFollowed)
 // The folder mounted into its own subfolder shows the walk a folder it is inside.
 TEST_F(LoopingFolder, ABindMountIntoItselfIsNotEnteredAgain)
 {
-    const BindMount mount(m_dir.File("lib"), Folder("lib/sub/mnt"));
+    const BindMount mount(m_dir.File("lib"), m_dir.MakeFolder("lib/sub/mnt"));
     if (!mount.IsMounted())
         GTEST_SKIP() << "cannot bind-mount a folder here (needs root)";
     ExpectEachFileOnce();
@@ -1094,7 +1075,7 @@ TEST_F(WriteSafety, AClosedStandardErrorDoesNotCutABatchShort)
 {
     constexpr int kFiles = 300;
     const Bytes audio = Frames(3);
-    const std::string outside = Write("outside/song.mp3", audio);
+    const std::string outside = m_dir.Write("outside/song.mp3", audio);
     TagFields expected;
     expected.title = "P";
     expected.year = "1234";
@@ -1116,9 +1097,9 @@ TEST_F(WriteSafety, AClosedStandardErrorDoesNotCutABatchShort)
         for (int i = 0; i < kFiles; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "lib/%03d.mp3", i);
-            files.push_back(Write(name, audio));
+            files.push_back(m_dir.Write(name, audio));
             if (c.links)
-                Link(outside, std::string(name) + ".link.mp3");
+                m_dir.Link(outside, std::string(name) + ".link.mp3");
         }
         int fds[2];
         ASSERT_EQ(0, ::pipe2(fds, O_CLOEXEC));
@@ -1156,7 +1137,7 @@ TEST_F(WriteSafety, TheSummarysPlayingTimeIsTheSumOfExactLengthsRoundedOnce)
     constexpr int kFiles = 2000;
     const Bytes audio = Frames(27, Stream(Version::Mpeg25, 3, 1, 2));
     for (int i = 0; i < kFiles; ++i)
-        Write("lib/" + std::to_string(i) + ".mp3", audio);
+        m_dir.Write("lib/" + std::to_string(i) + ".mp3", audio);
     fixtures::ProgramRun onTerminal;
     onTerminal.err = fixtures::Stream::Terminal;
 
@@ -1176,11 +1157,11 @@ TEST_F(WriteSafety, TheSummarysPlayingTimeIsTheSumOfExactLengthsRoundedOnce)
 
 TEST_F(WriteSafety, AFolderWithoutAudioFilesIsNamedAndNothingHappens)
 {
-    const std::string empty = Folder("empty");
-    Folder("empty/sub");
-    const std::string covers = Folder("covers");
-    const std::string cover = Write("covers/cover.jpg", JpegPicture(1000));
-    Write("covers/notes.txt", TextBytes("notes\n"));
+    const std::string empty = m_dir.MakeFolder("empty");
+    m_dir.MakeFolder("empty/sub");
+    const std::string covers = m_dir.MakeFolder("covers");
+    const std::string cover = m_dir.Write("covers/cover.jpg", JpegPicture(1000));
+    m_dir.Write("covers/notes.txt", TextBytes("notes\n"));
     const std::string hint =
         " (it takes *.mp3, *.mp2, *.mp1 and *.mpa; --all-files takes every file)";
     const struct {
@@ -1214,8 +1195,8 @@ TEST_F(WriteSafety, AFolderWithoutAudioFilesIsNamedAndNothingHappens)
 // named for that alone, with no advice to widen a search that never looked.
 TEST_F(WriteSafety, AFolderThatCannotBeReadIsNotSaidToHoldNoAudio)
 {
-    const std::string locked = Folder("locked");
-    Write("locked/song.mp3", Frames(20));
+    const std::string locked = m_dir.MakeFolder("locked");
+    m_dir.Write("locked/song.mp3", Frames(20));
     fixtures::ProgramRun run;
     std::string why;
     RunUnprivileged(m_dir.Path(), run, why);
@@ -1246,8 +1227,8 @@ TEST_F(WriteSafety, AFolderThatCannotBeReadIsNotSaidToHoldNoAudio)
 TEST_F(WriteSafety, RemovingATagThatIsNotThereTouchesNothing)
 {
     const Bytes audio = Frames(20);
-    const std::string named = Write("named.mp3", audio);
-    const std::string inFolder = Write("lib/song.mp3", audio);
+    const std::string named = m_dir.Write("named.mp3", audio);
+    const std::string inFolder = m_dir.Write("lib/song.mp3", audio);
     const struct {
         const char* name;
         std::string arg;

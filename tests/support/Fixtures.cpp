@@ -265,6 +265,8 @@ TempDir::~TempDir()
 std::string TempDir::Write(const std::string& name, const Bytes& bytes) const
 {
     const std::string path = File(name);
+    std::error_code error;
+    std::filesystem::create_directories(NativePath(path).parent_path(), error);
     std::ofstream out(NativePath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -280,6 +282,13 @@ std::string TempDir::MakeFolder(const std::string& name) const
     std::filesystem::create_directories(NativePath(path), error);
     if (error)
         throw std::runtime_error("cannot make the folder " + path + ": " + error.message());
+    return path;
+}
+
+std::string TempDir::Link(const std::string& target, const std::string& name) const
+{
+    const std::string path = File(name);
+    std::filesystem::create_symlink(target, NativePath(path));
     return path;
 }
 

@@ -75,8 +75,12 @@ public:
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 
-    // Writes `bytes` to `name` in this directory and returns the path.
+    // Writes `bytes` to `name` in this directory, making the folders it is in, and
+    // returns the path.
     std::string Write(const std::string& name, const Bytes& bytes) const;
+    // Makes `name` in this directory a symbolic link to `target` (as given: relative to
+    // the link's folder, or absolute) and returns the link's path.
+    std::string Link(const std::string& target, const std::string& name) const;
     // Makes the folder `name` in this directory, and the folders it is in ('/' between
     // them), however long its path; returns the path.
     std::string MakeFolder(const std::string& name) const;
