@@ -23,14 +23,7 @@ cmake_minimum_required(VERSION 3.20)
 string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 set(here ${CMAKE_CURRENT_LIST_DIR})
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out
-                  ERROR_VARIABLE out)
-  if(NOT result EQUAL 0)
-    string(JOIN " " command ${ARGN})
-    message(FATAL_ERROR "${command} failed (${result}):\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../RunChecked.cmake)
 
 # --- the time of the release
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
