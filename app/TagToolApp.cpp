@@ -12,15 +12,6 @@ constexpr const char* kCodePageOption = "--codepage";
 // As for a wrong command line of the command-line program.
 constexpr int kUsageStatus = 2;
 
-// "874, 1250, 1251, ..."
-std::string SupportedPageNumbers()
-{
-    std::string numbers;
-    for (const codepage::Page page : codepage::kSupportedPages)
-        numbers += (numbers.empty() ? "" : ", ") + std::to_string(codepage::Number(page));
-    return numbers;
-}
-
 // A number of decimal digits only, in range.
 bool ReadNumber(const std::string& text, int& number)
 {
@@ -63,7 +54,7 @@ bool CTagToolCommandLineInfo::CodePage(codepage::Page otherwise, codepage::Page&
     if (ReadNumber(m_strCodePage, number) && codepage::FromNumber(number, page))
         return true;
     why = std::string(kCodePageOption) + ": \"" + m_strCodePage + "\" is none of the code pages "
-        + SupportedPageNumbers() + ".";
+        + codepage::SupportedNumbers() + ".";
     return false;
 }
 

@@ -40,14 +40,6 @@ const char* FieldValueName(TagField field)
 
 }  // namespace
 
-std::string SupportedPageNumbers()
-{
-    std::string numbers;
-    for (const codepage::Page page : codepage::kSupportedPages)
-        numbers += (numbers.empty() ? "" : ", ") + std::to_string(codepage::Number(page));
-    return numbers;
-}
-
 std::string FieldOption(TagField field)
 {
     return std::string("--") + LayoutOf(field).name;
@@ -108,7 +100,7 @@ void DefineOptions(CLI::App& app, Options& options)
     options.codepageOption =
         app.add_option("--codepage", options.codepageNumber,
                        "Read and write tag text in this Windows code page: one of "
-                           + SupportedPageNumbers())
+                           + codepage::SupportedNumbers())
             ->type_name("N");
 }
 

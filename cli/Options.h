@@ -55,9 +55,6 @@ std::string FieldOption(TagField field);
 
 void DefineOptions(CLI::App& app, Options& options);
 
-// "874, 1250, 1251, ..."
-std::string SupportedPageNumbers();
-
 // Two options that ask for different commands.
 using OptionPair = std::pair<std::string, std::string>;
 

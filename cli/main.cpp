@@ -151,7 +151,7 @@ ExitCode Run(int argc, char** argv)
         return UsageExit(app,
                          CLI::ValidationError("--codepage",
                                               std::to_string(options.codepageNumber)
-                                                  + " is none of " + SupportedPageNumbers()));
+                                                  + " is none of " + codepage::SupportedNumbers()));
     Command command = Command::Show;
     if (const auto conflict = ChooseCommand(options, command))
         return UsageExit(app, CLI::ExcludesError(conflict->first, conflict->second));

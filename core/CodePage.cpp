@@ -65,6 +65,14 @@ bool FromNumber(int number, Page& page)
     return false;
 }
 
+std::string SupportedNumbers()
+{
+    std::string numbers;
+    for (const Page page : kSupportedPages)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(Number(page));
+    return numbers;
+}
+
 char32_t ToCodePoint(Page page, unsigned char byte)
 {
     if (byte < kFirstHighByte)

@@ -49,6 +49,9 @@ constexpr int Number(Page page)
 // False, leaving `page` as it was, when `number` names none of the supported pages.
 [[nodiscard]] bool FromNumber(int number, Page& page);
 
+// The supported pages' numbers for a message: "874, 1250, 1251, ...".
+std::string SupportedNumbers();
+
 // The character of `byte`; every byte has one.
 char32_t ToCodePoint(Page page, unsigned char byte);
 
