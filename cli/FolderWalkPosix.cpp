@@ -183,8 +183,9 @@ private:
     {
         const std::string& path = m_path;
         unsigned char type = entry.type;
-        if (type == DT_UNKNOWN) {
-            struct stat st {};
+        struct stat st {};
+        const bool statted = type == DT_UNKNOWN;
+        if (statted) {
             if (::fstatat(folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 return Problem(path, errno);
             type = S_ISDIR(st.st_mode) ? DT_DIR
@@ -202,8 +203,7 @@ private:
             return Link(folder, entry.name, path);
         if (!m_options.forWriting && !m_options.sizes)
             return m_found.push_back({path, 0, false});
-        struct stat st {};
-        if (::fstatat(folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!statted && ::fstatat(folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return Problem(path, errno);
         Found(path, st);
     }
@@ -218,18 +218,21 @@ private:
     }
 
     // A link counts as what it leads to; one to a folder is not followed, and for a write
-    // one that leads out of the folder it is in is skipped.
+    // one that leads out of the folder it is in is skipped. One open of what it leads to
+    // gives its kind, its identity and where it lies, so that the link cannot be turned
+    // to another file between them.
     void Link(int folder, const std::string& name, const std::string& path)
     {
+        const Descriptor target(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC));
         struct stat st {};
-        if (::fstatat(folder, name.c_str(), &st, 0) != 0) {
+        if (!target.IsOpen() || ::fstat(target.Get(), &st) != 0) {
             if (errno != ENOENT && errno != ELOOP)
                 Problem(path, errno);
             return;  // a link that leads nowhere is no file
         }
         if (!S_ISREG(st.st_mode))
             return;
-        if (m_options.forWriting && !LeadsWithin(folder, name)) {
+        if (m_options.forWriting && !LiesWithinFolder(target.Get(), folder)) {
             if (m_listener.skipped)
                 m_listener.skipped(path, "a link to a file outside the folder it is in");
             return;
@@ -237,12 +240,9 @@ private:
         Found(path, st);
     }
 
-    bool LeadsWithin(int folder, const std::string& name) const
+    static bool LiesWithinFolder(int target, int folder)
     {
-        const Descriptor target(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC));
-        if (!target.IsOpen())
-            return false;
-        const std::string inner = ResolvedPath(target.Get());
+        const std::string inner = ResolvedPath(target);
         const std::string outer = ResolvedPath(folder);
         return !inner.empty() && !outer.empty() && LiesWithin(inner, outer);
     }
