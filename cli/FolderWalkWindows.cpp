@@ -153,7 +153,10 @@ struct Listed {
     std::string name;  // the sort key
     std::string path;  // in the folder as the user named it
     DWORD attributes = 0;
-    bool link = false;  // a symbolic link (a junction is taken for the folder it is)
+    bool link = false;  // a symbolic link
+    // A junction or another reparse point that names a folder elsewhere (a symbolic
+    // link is one too): any user may make one, to any folder.
+    bool surrogate = false;
     std::uint64_t size = 0;
 };
 
@@ -184,8 +187,9 @@ bool ListFolder(const std::string& folder, std::vector<Listed>& entries, DWORD& 
         entry.name = utf16::ToUtf8(own);
         entry.path = JoinPath(folder, entry.name);
         entry.attributes = data.dwFileAttributes;
-        entry.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
-            && data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+        const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entry.link = reparse && data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+        entry.surrogate = reparse && IsReparseTagNameSurrogate(data.dwReserved0);
         entry.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
         entries.push_back(entry);
     } while (::FindNextFileW(search.Get(), &data));
@@ -233,8 +237,16 @@ private:
     void Entry(const Listed& entry, const std::string& folder)
     {
         const bool directory = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (!entry.link && directory)
+        if (!entry.link && directory) {
+            // A junction leads anywhere, as a link to a folder does, which a walk that
+            // writes never follows out of the folder it was given.
+            if (entry.surrogate && m_options.forWriting) {
+                if (m_listener.skipped)
+                    m_listener.skipped(entry.path, "a junction to a folder elsewhere");
+                return;
+            }
             return Folder(entry.path);
+        }
         if (!m_options.allFiles && !IsMpegAudioName(entry.name))
             return;
         // A link counts as what it leads to.
