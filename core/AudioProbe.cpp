@@ -8,8 +8,11 @@
 #include "FrameHeader.h"
 #include "Id3v1Tag.h"
 #include "Id3v2Header.h"
+#include "StreamSearch.h"
 
 namespace {
+
+using stream_search::WordAt;
 
 constexpr std::int32_t kSearchPositions = 10001;  // the start and the 10000 after it
 constexpr std::size_t kHeaderSize = 4;
@@ -32,14 +35,8 @@ bool ReadPiece(AudioFileHandle& file, FileOffset start, Piece& piece)
 {
     piece.start = start;
     piece.size = 0;
-    return file.SeekFromEnd(0) && file.SeekRelative(start - file.Position())
+    return file.SeekRelative(start - file.Position())
         && file.Read(piece.bytes.data(), piece.bytes.size(), piece.size);
-}
-
-std::uint32_t WordAt(const unsigned char* b)
-{
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8
-        | std::uint32_t{b[3]};
 }
 
 // A header that can begin a stream: every field it needs has a value the tables know.
@@ -58,14 +55,15 @@ bool SameStream(std::uint32_t a, std::uint32_t b)
 }
 
 // A free-format frame is as long as the distance to the next header, give or take the
-// padding slot (4 bytes in Layer I, else 1). A stream of them repeats the distance; one
-// header of the same kind somewhere behind another (two APP2 markers of a JPEG, FF E2)
-// does not.
+// padding slot. A stream of them repeats the distance; one header of the same kind
+// somewhere behind another (two APP2 markers of a JPEG, FF E2) does not. The distance
+// is looked for only as far as the stream search takes a free-format frame to be long.
 bool FreeFormatConfirmedAt(const Piece& piece, FileOffset at, std::uint32_t word)
 {
-    constexpr FileOffset kShortestFrame = 24;
-    const FileOffset slot = frame_header::DecodeLayer(word) == 1 ? 4 : 1;
-    for (FileOffset next = at + kShortestFrame; piece.Holds(next, kHeaderSize); ++next) {
+    using namespace stream_search;
+    const FileOffset slot = SlotBytes(word);
+    for (FileOffset next = at + kMinFreeFormatLength;
+         next <= at + kMaxFreeFormatLength + slot && piece.Holds(next, kHeaderSize); ++next) {
         if (!SameStream(word, WordAt(piece.At(next))))
             continue;
         const FileOffset distance = next - at;
