@@ -14,15 +14,14 @@
 #include "InfoReport.h"
 #include "Terminal.h"
 
-namespace {
-
 using Json = nlohmann::ordered_json;  // keys in the order written, for people reading it
 
-// The table's name, or null for 148-255, which name no genre.
 const char* GenreName(std::int32_t genre)
 {
     return genre >= 0 && genre < g_genreCount ? g_genreNames[genre] : nullptr;
 }
+
+namespace {
 
 std::string GenreText(std::int32_t genre)
 {
@@ -73,6 +72,8 @@ std::string FieldText(const TagValues& values, TagField field, codepage::Page pa
     return forTerminal ? EscapeForTerminal(utf8) : utf8;
 }
 
+}  // namespace
+
 Json FieldJson(const TagValues& values, TagField field, codepage::Page page)
 {
     switch (LayoutOf(field).kind) {
@@ -85,6 +86,8 @@ Json FieldJson(const TagValues& values, TagField field, codepage::Page page)
     }
     return codepage::ToUtf8(page, values.Text(field));
 }
+
+namespace {
 
 struct CauseWords {
     FileError cause;

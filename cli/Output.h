@@ -40,3 +40,10 @@ bool StandardOutputWritten(std::string& cause);
 
 // Every genre, one "index  name" line each.
 std::string GenreList();
+
+// The genre table's name, or null for 148-255, which name no genre.
+const char* GenreName(std::int32_t genre);
+
+// A field's value as the JSON of a file gives it: text, the track's number, or the genre
+// as its index and name.
+nlohmann::ordered_json FieldJson(const TagValues& values, TagField field, codepage::Page page);

@@ -49,8 +49,8 @@ std::vector<TagField> ChangedFields(const TagValues& before, const TagValues& af
 
 std::string GenreWords(std::int32_t genre)
 {
-    if (genre >= 0 && genre < g_genreCount)
-        return g_genreNames[genre];
+    if (const char* name = GenreName(genre))
+        return name;
     return genre == GENRE_NONE ? "none" : std::to_string(genre);
 }
 
@@ -65,22 +65,6 @@ std::string ValueText(const TagValues& values, TagField field, codepage::Page pa
         break;
     }
     return "\"" + codepage::ToUtf8(page, values.Text(field)) + "\"";
-}
-
-Json ValueJson(const TagValues& values, TagField field, codepage::Page page)
-{
-    switch (LayoutOf(field).kind) {
-    case FieldKind::Track:
-        return values.track;
-    case FieldKind::Genre: {
-        const bool named = values.genre >= 0 && values.genre < g_genreCount;
-        return Json{{"index", values.genre},
-                    {"name", named ? Json(g_genreNames[values.genre]) : Json(nullptr)}};
-    }
-    case FieldKind::Text:
-        break;
-    }
-    return codepage::ToUtf8(page, values.Text(field));
 }
 
 // The values the tag holds; an empty one where the file has none.
@@ -128,8 +112,8 @@ std::string PreviewJson(const PreviewOf& p, bool forTerminal)
         const TagValues before = ValuesOf(p);
         const TagValues written = ReadFields(after);
         for (const TagField field : ChangedFields(before, written)) {
-            fields[LayoutOf(field).name] = Json{{"old", ValueJson(before, field, p.page)},
-                                                {"new", ValueJson(written, field, p.page)}};
+            fields[LayoutOf(field).name] = Json{{"old", FieldJson(before, field, p.page)},
+                                                {"new", FieldJson(written, field, p.page)}};
         }
     }
     preview["fields"] = fields;
