@@ -86,13 +86,11 @@ RestoreResult RestoreTagEnd(AudioFileSystem& files, const TagChange& change)
     }
 
     const auto tagSize = static_cast<FileOffset>(kTagSize);
-    bool put = false;
-    if (change.removed)
-        put = WriteAt(*file, change.sizeBefore - tagSize, change.before);
-    else if (change.hadTag)
-        put = WriteAt(*file, change.sizeBefore - tagSize, change.before);
-    else
-        put = CutAt(*file, change.sizeBefore);
+    // A removed tag is written back as a replaced one is: the file ends where it ended
+    // before, with its old tag; a tag that was added is cut off.
+    const bool put = change.removed || change.hadTag
+        ? WriteAt(*file, change.sizeBefore - tagSize, change.before)
+        : CutAt(*file, change.sizeBefore);
     if (!put || !file->Sync()) {
         static_cast<void>(file->Close());
         return result;
