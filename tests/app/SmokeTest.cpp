@@ -9,13 +9,9 @@
 #include <string>
 
 #include "Fixtures.h"
+#include "Programs.h"
 
 namespace {
-
-bool Installed(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Starts the program, waits for a top-level window titled "Quorvane" (at most about ten
 // seconds), then ends the program it started. Exit status 0 when the window was seen.
@@ -38,19 +34,15 @@ exit "$seen"
 
 TEST(ProgramSmokeTest, ShowsItsWindowOnAVirtualDisplay)
 {
-    if (!Installed("xvfb-run") || !Installed("xwininfo"))
+    if (!fixtures::HasTool("xvfb-run") || !fixtures::HasTool("xwininfo"))
         GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
     fixtures::TempDir dir;
     const std::string text(kScript);
     const std::string script = dir.Write("smoke.sh", fixtures::Bytes(text.begin(), text.end()));
     const std::string log = dir.File("smoke.log");
-    const std::string command = "xvfb-run -a -e '" + log + "' sh '" + script + "' '"
-        + QUORVANE_PROGRAM + "' >>'" + log + "' 2>&1";
-    // xvfb-run -a can lose the race for a display number to another server starting at
-    // the same moment; a second start settles that.
-    int status = std::system(command.c_str());
-    if (status != 0)
-        status = std::system(command.c_str());
+    const int status = fixtures::RunOnVirtualDisplay(
+        "sh '" + script + "' '" + QUORVANE_PROGRAM + "' >>'" + log + "' 2>&1", log,
+        dir.File("started"));
     const fixtures::Bytes output = fixtures::ReadFile(log);
     EXPECT_EQ(status, 0) << std::string(output.begin(), output.end());
 }
@@ -83,18 +75,17 @@ exit "$status"
 // window, in no modal state, belonging to no other window.
 TEST(ProgramSmokeTest, ItsWindowIsAnOrdinaryTopLevelWindowToTheWindowManager)
 {
-    if (!Installed("xvfb-run") || !Installed("xwininfo") || !Installed("xprop"))
+    if (!fixtures::HasTool("xvfb-run") || !fixtures::HasTool("xwininfo")
+        || !fixtures::HasTool("xprop"))
         GTEST_SKIP() << "xvfb-run, xwininfo or xprop is not installed";
     fixtures::TempDir dir;
     const std::string text(kWindowPropertiesScript);
     const std::string script =
         dir.Write("properties.sh", fixtures::Bytes(text.begin(), text.end()));
     const std::string log = dir.File("properties.log");
-    const std::string command = "xvfb-run -a -e /dev/null sh '" + script + "' '" + QUORVANE_PROGRAM
-        + "' >'" + log + "' 2>/dev/null";
-    int status = std::system(command.c_str());
-    if (status != 0)
-        status = std::system(command.c_str());
+    const int status = fixtures::RunOnVirtualDisplay(
+        "sh '" + script + "' '" + QUORVANE_PROGRAM + "' >'" + log + "' 2>/dev/null", "/dev/null",
+        dir.File("started"));
     const fixtures::Bytes bytes = fixtures::ReadFile(log);
     const std::string properties(bytes.begin(), bytes.end());
     ASSERT_EQ(status, 0) << properties;

@@ -41,8 +41,9 @@
 
 #include "DialogHarness.h"
 #include "Fixtures.h"
-#include "QtHost.h"
 #include "NativeFileSystem.h"
+#include "Programs.h"
+#include "QtHost.h"
 #include "RecordingFileSystem.h"
 #include "Resource.h"
 #include "TagToolApp.h"
@@ -804,11 +805,6 @@ TEST_F(UsabilityTest, RepeatsOfAKeyPressedElsewhereDoNotReachTheDialog)
     EXPECT_EQ(main.dlg.GetResult(), IDOK);
 }
 
-bool Installed(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The real program on a virtual X display: the About box opened from the keyboard
 // (Shift+F10, the last command), then Return sent to it as a synthetic event the way
 // xdotool sends it; two seconds later (beyond the keyboard's repeat delay) the main
@@ -901,7 +897,7 @@ exit "$status"
 
 TEST(UsabilityProgram, EveryControlHasAnAccessibleNameThroughAtSpi)
 {
-    if (!Installed("xvfb-run") || !Installed("dbus-run-session")
+    if (!fixtures::HasTool("xvfb-run") || !fixtures::HasTool("dbus-run-session")
         || std::system("test -e /usr/share/dbus-1/services/org.a11y.Bus.service") != 0)
         GTEST_SKIP() << "xvfb-run, dbus-run-session or at-spi2-core is not installed";
     fixtures::TempDir dir;
@@ -912,11 +908,10 @@ TEST(UsabilityProgram, EveryControlHasAnAccessibleNameThroughAtSpi)
         "run.sh",
         Bytes(kAccessibleTreeRunner, kAccessibleTreeRunner + std::strlen(kAccessibleTreeRunner)));
     const std::string log = dir.File("tree.log");
-    const std::string command = "xvfb-run -a -e /dev/null dbus-run-session -- sh '" + runner + "' '"
-        + QUORVANE_PROGRAM + "' '" + reader + "' '" + log + "' >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    if (status != 0 && WEXITSTATUS(status) != 77)
-        status = std::system(command.c_str());
+    const int status =
+        fixtures::RunOnVirtualDisplay("dbus-run-session -- sh '" + runner + "' '" + QUORVANE_PROGRAM
+                                          + "' '" + reader + "' '" + log + "' >/dev/null 2>&1",
+                                      "/dev/null", dir.File("started"));
     const Bytes bytes = fixtures::ReadFile(log);
     const std::string tree(bytes.begin(), bytes.end());
     if (WEXITSTATUS(status) == 77)
@@ -947,19 +942,15 @@ TEST(UsabilityProgram, EveryControlHasAnAccessibleNameThroughAtSpi)
 
 TEST(UsabilityProgram, SyntheticReturnToTheAboutBoxClosesOnlyTheAboutBox)
 {
-    if (!Installed("xvfb-run") || !Installed("xdotool"))
+    if (!fixtures::HasTool("xvfb-run") || !fixtures::HasTool("xdotool"))
         GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     fixtures::TempDir dir;
     const std::string text(kSyntheticReturnScript);
     const std::string script = dir.Write("return.sh", Bytes(text.begin(), text.end()));
     const std::string log = dir.File("return.log");
-    const std::string command = "xvfb-run -a -e '" + log + "' sh '" + script + "' '"
-        + QUORVANE_PROGRAM + "' >>'" + log + "' 2>&1";
-    // xvfb-run -a can lose the race for a display number to another server starting at
-    // the same moment; a second start settles that.
-    int status = std::system(command.c_str());
-    if (status != 0)
-        status = std::system(command.c_str());
+    const int status = fixtures::RunOnVirtualDisplay(
+        "sh '" + script + "' '" + QUORVANE_PROGRAM + "' >>'" + log + "' 2>&1", log,
+        dir.File("started"));
     const Bytes output = fixtures::ReadFile(log);
     EXPECT_EQ(status, 0) << std::string(output.begin(), output.end());
 }

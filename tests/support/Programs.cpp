@@ -329,6 +329,17 @@ bool RunQuietly(const std::string& command)
 {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
+
+int RunOnVirtualDisplay(const std::string& command, const std::string& serverLog,
+                        const std::string& marker)
+{
+    const std::string line = "xvfb-run -a -e '" + serverLog + "' sh -c ': >\"$0\"; exec \"$@\"' '"
+        + marker + "' " + command;
+    int status = std::system(line.c_str());
+    if (status != 0 && !FileExists(marker))
+        status = std::system(line.c_str());
+    return status;
+}
 #endif
 
 }  // namespace fixtures

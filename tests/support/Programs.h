@@ -54,6 +54,15 @@ bool HasTool(const std::string& name);
 // Runs a command line the test wrote itself through the shell, its output discarded:
 // whether it exited with status 0.
 bool RunQuietly(const std::string& command);
+
+// Runs the shell command line `command` (its redirections at its end apply to the whole
+// run) on a virtual X display of its own, the X server's messages into `serverLog`, and
+// gives its status as std::system does. xvfb-run -a can lose the race for a display
+// number to a server that starts at the same moment, and then the command never starts:
+// only then is it started once more (`marker` is the file its start makes), so that a
+// second chance never hides a fault of a command that ran.
+int RunOnVirtualDisplay(const std::string& command, const std::string& serverLog,
+                        const std::string& marker);
 #endif
 
 }  // namespace fixtures
