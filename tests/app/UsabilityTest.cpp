@@ -524,8 +524,12 @@ TEST(UsabilityFileDialog, ShowsItsColumnsInFullAndTheFiltersAsWritten)
         for (int i = 0; i < types->count(); ++i)
             shownFilters << types->itemText(i);
         dialog->selectNameFilter(dialog->nameFilters().back());
-        QTest::qWait(200);  // the folder is read again in another thread
-        QCoreApplication::processEvents();
+        // The folder is read again in another thread; the second filter shows both
+        // files, and the dialog then widens for the columns (a queued resize).
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return view->model()->rowCount(view->rootIndex()) == 2
+                && view->header()->length() <= view->viewport()->width();
+        }));
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
             shownFiles << view->model()->index(row, 0, view->rootIndex()).data().toString();
         for (int column = 1; column < view->header()->count(); ++column)
