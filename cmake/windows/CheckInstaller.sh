@@ -36,8 +36,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-installer.XXXXXX")
 export WINEPREFIX=$work/prefix WINEARCH=$winearch
 # Wine would write menu entries and file associations for the shortcut and the types
 # into the home folder of whoever runs the test: neither its menu builder runs, nor is
-# that home the real one.
-export WINEDLLOVERRIDES=winemenubuilder.exe=d HOME=$work/home
+# that home the real one. Nor do Wine's .NET and HTML engines, which the new prefix
+# would install from a cache or the network, and which nothing here needs.
+export WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree=d;mshtml=d' HOME=$work/home
 export WINEDEBUG=-all LC_ALL=C.UTF-8
 unset LANGUAGE DISPLAY WAYLAND_DISPLAY
 mkdir -p "$HOME"
