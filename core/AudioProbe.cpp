@@ -5,14 +5,13 @@
 #include <array>
 #include <cstdint>
 
+#include "ByteOrder.h"
 #include "FrameHeader.h"
 #include "Id3v1Tag.h"
 #include "Id3v2Header.h"
 #include "StreamSearch.h"
 
 namespace {
-
-using stream_search::WordAt;
 
 constexpr std::int32_t kSearchPositions = 10001;  // the start and the 10000 after it
 constexpr std::size_t kHeaderSize = 4;
@@ -64,12 +63,12 @@ bool FreeFormatConfirmedAt(const Piece& piece, FileOffset at, std::uint32_t word
     const FileOffset slot = SlotBytes(word);
     for (FileOffset next = at + kMinFreeFormatLength;
          next <= at + kMaxFreeFormatLength + slot && piece.Holds(next, kHeaderSize); ++next) {
-        if (!SameStream(word, WordAt(piece.At(next))))
+        if (!SameStream(word, BigEndian32(piece.At(next))))
             continue;
         const FileOffset distance = next - at;
         for (const FileOffset third :
              {next + distance - slot, next + distance, next + distance + slot}) {
-            if (piece.Holds(third, kHeaderSize) && SameStream(word, WordAt(piece.At(third))))
+            if (piece.Holds(third, kHeaderSize) && SameStream(word, BigEndian32(piece.At(third))))
                 return true;
         }
     }
@@ -79,7 +78,7 @@ bool FreeFormatConfirmedAt(const Piece& piece, FileOffset at, std::uint32_t word
 bool ConfirmedAt(const Piece& piece, FileOffset at, FileOffset fileSize, FileOffset tagStart)
 {
     using namespace frame_header;
-    const std::uint32_t word = WordAt(piece.At(at));
+    const std::uint32_t word = BigEndian32(piece.At(at));
     const MpegVersion version = DecodeVersion(word);
     const std::int32_t layer = DecodeLayer(word);
     const std::int32_t bitrate = LookUpBitrate(version, layer, BitrateIndex(word));
@@ -89,7 +88,7 @@ bool ConfirmedAt(const Piece& piece, FileOffset at, FileOffset fileSize, FileOff
     const FileOffset next = at + FrameLength(version, layer, bitrate, rate, PaddingBit(word));
     if (next == fileSize || next == tagStart)
         return true;  // a stream of one frame
-    return piece.Holds(next, kHeaderSize) && SameStream(word, WordAt(piece.At(next)));
+    return piece.Holds(next, kHeaderSize) && SameStream(word, BigEndian32(piece.At(next)));
 }
 
 }  // namespace
@@ -134,7 +133,7 @@ ProbeResult ProbeForMpegAudio(AudioFileHandle& file)
 
     for (FileOffset at = audio; at < audio + kSearchPositions && piece.Holds(at, kHeaderSize);
          ++at) {
-        if (CanBeginStream(WordAt(piece.At(at))) && ConfirmedAt(piece, at, fileSize, tagStart))
+        if (CanBeginStream(BigEndian32(piece.At(at))) && ConfirmedAt(piece, at, fileSize, tagStart))
             return ProbeResult::Audio;
     }
     return ProbeResult::NoAudio;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ByteOrder.h"
 #include "Id3v2Header.h"
 
 namespace {
@@ -16,12 +17,6 @@ constexpr FileOffset kLyricsBeginSize = 11;  // "LYRICSBEGIN"
 constexpr FileOffset kLyricsEndSize = 9;     // "LYRICSEND", "LYRICS200"
 constexpr FileOffset kLyrics2SizeDigits = 6;
 constexpr FileOffset kLyrics1MaxLyrics = 5100;
-
-std::uint32_t LittleEndian32(const unsigned char* b)
-{
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
-        | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
 
 bool Is(const unsigned char* bytes, const char* text)
 {

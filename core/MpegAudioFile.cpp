@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ByteOrder.h"
 #include "Id3v2Header.h"
 #include "NativeFileSystem.h"
 
@@ -24,16 +25,6 @@ constexpr std::size_t kHeaderSize = 4;
 // would be one read at a time.
 constexpr std::size_t kSearchChunkSize = 4096;
 
-// The four bytes in file order, the first most significant: the word that reversing
-// them (SwapBytes) and taking them as a little-endian word gives, written out so that
-// it costs the walk a load and a byte swap, not a call.
-std::uint32_t HeaderWordOf(const unsigned char* fileBytes)
-{
-    return static_cast<std::uint32_t>(fileBytes[0]) << 24
-        | static_cast<std::uint32_t>(fileBytes[1]) << 16
-        | static_cast<std::uint32_t>(fileBytes[2]) << 8 | static_cast<std::uint32_t>(fileBytes[3]);
-}
-
 // The first of the `positions` byte positions of `chunk` (each with four bytes behind
 // it) that holds a frame sync, or `positions` when none does. A sync starts with 0xFF,
 // which memchr finds far faster than a test at every byte.
@@ -44,7 +35,7 @@ std::size_t FirstSyncIn(const unsigned char* chunk, std::size_t positions)
         if (ff == nullptr)
             break;
         i = static_cast<std::size_t>(static_cast<const unsigned char*>(ff) - chunk);
-        if (frame_header::HasFrameSync(HeaderWordOf(chunk + i)))
+        if (frame_header::HasFrameSync(BigEndian32(chunk + i)))
             return i;
     }
     return positions;
@@ -116,12 +107,12 @@ bool SearchForward(FileWindow& window, std::uint32_t& header, std::int32_t posit
             shown >= kHeaderSize ? std::min(shown - (kHeaderSize - 1), left) : 0;
         const std::size_t at = FirstSyncIn(window.Bytes(), examinable);
         if (at < examinable) {
-            header = HeaderWordOf(window.Bytes() + at);
+            header = BigEndian32(window.Bytes() + at);
             window.Advance(at + kHeaderSize);
             return true;
         }
         if (examinable > 0)
-            header = HeaderWordOf(window.Bytes() + examinable - 1);  // the last word tried
+            header = BigEndian32(window.Bytes() + examinable - 1);  // the last word tried
         if (shown < want)
             return false;  // the last positions of the file have fewer than four bytes
         window.Advance(examinable);
@@ -141,7 +132,7 @@ bool NextFrameHeader(FileWindow& window, std::uint32_t& header, std::int32_t ski
     // Where a frame says the next one starts, it nearly always does.
     if (!window.Show(kHeaderSize) || window.Size() < kHeaderSize)
         return false;
-    header = HeaderWordOf(window.Bytes());
+    header = BigEndian32(window.Bytes());
     if (frame_header::HasFrameSync(header)) {
         window.Advance(kHeaderSize);
         return true;
@@ -286,7 +277,7 @@ void CountKeptFrames(FileWindow& window, const FrameMeasures& measures, WalkTota
     WalkTotals t = totals;
     std::size_t at = 0;
     while (at <= lastPlace) {
-        const std::uint32_t header = HeaderWordOf(bytes + at);
+        const std::uint32_t header = BigEndian32(bytes + at);
         if (!frame_header::HasFrameSync(header))
             break;
         const FrameMeasure* const frame = measures.Kept(header);
@@ -298,7 +289,7 @@ void CountKeptFrames(FileWindow& window, const FrameMeasures& measures, WalkTota
         do {
             t.Count(*frame, header);
             at += frame->step;
-        } while (at <= lastPlace && HeaderWordOf(bytes + at) == header);
+        } while (at <= lastPlace && BigEndian32(bytes + at) == header);
     }
     totals = t;
     window.Advance(at);

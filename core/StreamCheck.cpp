@@ -24,6 +24,7 @@
 #include <cstring>
 #include <utility>
 
+#include "ByteOrder.h"
 #include "CheckWording.h"
 #include "EndTags.h"
 #include "FileSignatures.h"
@@ -283,8 +284,7 @@ private:
         if (shown >= 3 && std::memcmp(b, "TAG", 3) == 0 && size(128))
             return EndTagName(EndTagKind::Id3v1);
         if (shown >= 16 && std::memcmp(b, "APETAGEX", 8) == 0) {
-            const FileOffset body =
-                b[12] | b[13] << 8 | b[14] << 16 | static_cast<FileOffset>(b[15]) << 24;
+            const FileOffset body = LittleEndian32(b + 12);
             if (size(body + 32))  // the header, then items and footer
                 return EndTagName(EndTagKind::Ape);
         }
@@ -395,7 +395,7 @@ private:
         if (major > 2 && (flags & id3v2::kExtendedHeaderFlag) != 0) {
             if (!Look(at, 4, b, shown) || shown < 4)
                 return -1;
-            at += major == 3 ? 4 + static_cast<FileOffset>(WordAt(b)) : SyncsafeOrPlain(b);
+            at += major == 3 ? 4 + static_cast<FileOffset>(BigEndian32(b)) : SyncsafeOrPlain(b);
         }
         while (at < audio) {
             if (!Look(at, headerBytes, b, shown) || shown < headerBytes)
@@ -405,8 +405,8 @@ private:
             });
             if (!named)
                 break;
-            const FileOffset size = major == 2 ? static_cast<FileOffset>(WordAt(b + 2) & 0xFFFFFFu)
-                : major == 3                   ? static_cast<FileOffset>(WordAt(b + 4))
+            const FileOffset size = major == 2 ? static_cast<FileOffset>(BigEndian32(b + 2) & 0xFFFFFFu)
+                : major == 3                   ? static_cast<FileOffset>(BigEndian32(b + 4))
                                                : SyncsafeOrPlain(b + 4);
             at += static_cast<FileOffset>(headerBytes) + size;
         }
@@ -419,7 +419,7 @@ private:
     {
         if ((b[0] | b[1] | b[2] | b[3]) < 0x80)
             return FileOffset{b[0]} << 21 | FileOffset{b[1]} << 14 | FileOffset{b[2]} << 7 | b[3];
-        return static_cast<FileOffset>(WordAt(b));
+        return static_cast<FileOffset>(BigEndian32(b));
     }
 
     // A size too large: the tag claims the first frames. Looks in the last tag's body for
@@ -611,7 +611,7 @@ private:
         const TagPlaces tags(stream);
         // The two headers met last (a constant bitrate has two, padded and not), both
         // ones the stream carries.
-        const std::uint32_t first = WordAt(bytes);
+        const std::uint32_t first = BigEndian32(bytes);
         if (!stream.Carries(first))
             return;
         KeptHeader latest(first, m_lengths.Of(first));
@@ -621,7 +621,7 @@ private:
         std::size_t at = 0;
         std::size_t lastStart = 0;
         while (at < places) {
-            const std::uint32_t h = WordAt(bytes + at);
+            const std::uint32_t h = BigEndian32(bytes + at);
             const KeptHeader* kept = h == latest.header ? &latest
                 : h == before.header                    ? &before
                                                         : nullptr;
@@ -671,7 +671,7 @@ private:
             EndInsideHeader(bytes, std::min(static_cast<std::size_t>(left), shown));
             return;
         }
-        const std::uint32_t header = WordAt(bytes);
+        const std::uint32_t header = BigEndian32(bytes);
         if (!m_stream.Carries(header)) {
             LostSync(header);
             return;

@@ -20,7 +20,7 @@ std::size_t FirstPlausibleHeader(const unsigned char* chunk, std::size_t positio
         if (ff == nullptr)
             break;
         i = static_cast<std::size_t>(static_cast<const unsigned char*>(ff) - chunk);
-        if (IsPlausible(WordAt(chunk + i)))
+        if (IsPlausible(BigEndian32(chunk + i)))
             return i;
     }
     return positions;
@@ -63,7 +63,7 @@ bool StreamSearch::HeaderAt(FileOffset at, std::uint32_t& header)
     if (at + static_cast<FileOffset>(kHeaderBytes) > m_audioLimit
         || !m_window.Look(at, kHeaderBytes, bytes, shown) || shown < kHeaderBytes)
         return false;
-    header = WordAt(bytes);
+    header = BigEndian32(bytes);
     return true;
 }
 
@@ -99,7 +99,7 @@ bool StreamSearch::FreeFormatHolds(FileOffset at, std::uint32_t first, int links
             return false;
         const std::size_t scanEnd =
             std::min(reach + 1, shown >= kHeaderBytes ? shown - kHeaderBytes + 1 : 0);
-        while (d < scanEnd && !(b[d] == 0xFF && shape.Carries(WordAt(b + d))))
+        while (d < scanEnd && !(b[d] == 0xFF && shape.Carries(BigEndian32(b + d))))
             ++d;
         if (d >= scanEnd) {
             // One frame that ends the audio, where nothing of the stream followed.
@@ -154,7 +154,7 @@ bool StreamSearch::FindStream(FileOffset from, FileOffset before, const Stream* 
             continue;
         }
         const FileOffset at = cursor + static_cast<FileOffset>(i);
-        const std::uint32_t header = WordAt(b + i);
+        const std::uint32_t header = BigEndian32(b + i);
         const bool carried = current != nullptr && current->Carries(header);
         const int links = carried || at == preferred ? 2 : 3;
         std::int32_t freeLength = 0;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ByteOrder.h"
 #include "FileAccess.h"
 #include "FrameHeader.h"
 #include "StreamWindow.h"
@@ -33,12 +34,6 @@ constexpr std::int32_t kMaxFreeFormatLength = 8192;
 constexpr std::size_t kSearchChunk = 4096;
 constexpr std::size_t kConfirmReach = 3 * (kMaxFreeFormatLength + 4) + kHeaderBytes;
 static_assert(kSearchChunk + kConfirmReach <= StreamWindow::kMaxLook);
-
-inline std::uint32_t WordAt(const unsigned char* b)
-{
-    return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16
-        | static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
-}
 
 inline bool IsMono(std::uint32_t header)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VbrHeader.h"
 
+#include "ByteOrder.h"
 #include "FrameHeader.h"
 
 namespace vbr_header {
@@ -16,12 +17,6 @@ constexpr std::size_t kEncoderBytes = 9;
 constexpr std::size_t kVbriBytesOffset = 10;
 constexpr std::size_t kVbriFramesOffset = 14;
 constexpr std::size_t kVbriFieldsEnd = 18;
-
-std::uint32_t BigEndian32(const unsigned char* b)
-{
-    return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16
-        | static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
-}
 
 bool Protected(std::uint32_t header)
 {
