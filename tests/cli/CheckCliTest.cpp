@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CliRun.h"
 #include "Fixtures.h"
 #include "Programs.h"
 #include "StreamFixtures.h"
@@ -21,14 +22,6 @@ namespace {
 
 using fixtures::Bytes;
 using RunResult = fixtures::ProgramResult;
-
-RunResult RunCli(const std::vector<std::string>& args, fixtures::ProgramRun run = {})
-{
-    run.environment.push_back("LC_ALL=C.UTF-8");  // the tags' code page follows the locale
-    run.argv = {QUORVANE_CLI_PATH};
-    run.argv.insert(run.argv.end(), args.begin(), args.end());
-    return fixtures::RunProgram(run);
-}
 
 class CheckCliTest : public ::testing::Test {
 protected:

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CliRun.h"
 #include "Fixtures.h"
 #include "Processes.h"
 #include "Programs.h"
@@ -36,17 +37,6 @@ using fixtures::ChildSetup;
 using fixtures::TagFields;
 
 using RunResult = fixtures::ProgramResult;
-
-// Runs the program (the built one, unless `run.argv` names another) with `args`.
-RunResult RunProgram(const std::vector<std::string>& args, fixtures::ProgramRun run = {})
-{
-    // The tags' code page follows the locale's language: the tests name theirs.
-    run.environment.push_back("LC_ALL=C.UTF-8");
-    if (run.argv.empty())
-        run.argv = {QUORVANE_CLI_PATH};
-    run.argv.insert(run.argv.end(), args.begin(), args.end());
-    return fixtures::RunProgram(run);
-}
 
 Bytes WithTag(Bytes audio, const TagFields& tag)
 {
@@ -98,7 +88,7 @@ TEST(CliUnderALimit, AFileSizeLimitFailsTheWriteAndLeavesTheFileAsItWas)
         limited.limitFileSize = true;
         limited.fileSizeLimit = c.file.size() + 50;
 
-        const RunResult run = RunProgram({"--title", "New", path}, limited);
+        const RunResult run = RunCli({"--title", "New", path}, limited);
 
         TagFields expected = c.saves ? BaseTag() : TagFields{};
         expected.title = "New";
@@ -256,7 +246,7 @@ TEST(CliRace, AnEditMadeMeanwhileIsKept)
         second.push_back(path);
 
         const RunResult first = HeldBetweenCheckAndWrite(path, [&] {
-            const RunResult run = RunProgram(second);
+            const RunResult run = RunCli(second);
             EXPECT_EQ(run.status, 0) << run.err;
         });
 
@@ -295,7 +285,7 @@ TEST(CliOutput, OutputThatCannotBeWrittenIsAFailure)
         run.out = c.out;
         run.outFile = "/dev/full";
 
-        const RunResult result = RunProgram(c.args, run);
+        const RunResult result = RunCli(c.args, run);
 
         EXPECT_EQ(result.err,
                   std::string("quorvane-cli: the output could not be written: ") + c.cause + "\n");
@@ -317,7 +307,7 @@ TEST(CliOutput, JsonLinesOntoAFullDiskAreAFailure)
     onDisk.out = fixtures::Stream::ToFile;
     onDisk.outFile = dir.File("disk/lines.json");
 
-    const RunResult run = RunProgram(args, onDisk);
+    const RunResult run = RunCli(args, onDisk);
 
     EXPECT_EQ(run.err, "quorvane-cli: the output could not be written: no space left\n");
     EXPECT_EQ(run.status, 1);
@@ -329,7 +319,7 @@ TEST(CliMessages, AFailureNamesItsCause)
 {
     const fixtures::TempDir dir;
     const std::string longName = dir.File(std::string(300, 'n') + ".mp3");
-    const RunResult tooLong = RunProgram({"--title", "X", longName});
+    const RunResult tooLong = RunCli({"--title", "X", longName});
     EXPECT_EQ(tooLong.err,
               Message(longName, "cannot be opened for writing: name too long")
                   + "quorvane-cli: nothing was written\n");
@@ -350,7 +340,7 @@ TEST(CliMessages, AFailureNamesItsCause)
         unprivileged.argv = {program};
         unprivileged.asNobody = true;
     }
-    const RunResult denied = RunProgram({"--title", "X", readOnlyFile}, unprivileged);
+    const RunResult denied = RunCli({"--title", "X", readOnlyFile}, unprivileged);
     EXPECT_EQ(denied.err,
               Message(readOnlyFile, "cannot be opened for writing: permission denied")
                   + "quorvane-cli: nothing was written\n");
@@ -371,13 +361,13 @@ TEST(CliMessages, AFullAndAReadOnlyFileSystemAreNamed)
     const std::string path = dir.Write("disk/song.mp3", audio);
     ASSERT_TRUE(fixtures::FillUp(dir.File("disk/filler")));
 
-    const RunResult full = RunProgram({"--title", "X", path});
+    const RunResult full = RunCli({"--title", "X", path});
     EXPECT_EQ(full.err, Message(path, "the tag could not be written: no space left"));
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(fixtures::ReadFile(path), audio);
 
     ASSERT_TRUE(disk.MakeReadOnly());
-    const RunResult readOnly = RunProgram({"--remove", path});
+    const RunResult readOnly = RunCli({"--remove", path});
     EXPECT_EQ(readOnly.err,
               Message(path, "cannot be opened for writing: read-only file system")
                   + "quorvane-cli: nothing was written\n");
@@ -393,7 +383,7 @@ RunResult RunOnTerminal(const std::vector<std::string>& args)
     fixtures::ProgramRun run;
     run.out = fixtures::Stream::Terminal;
     run.err = fixtures::Stream::Terminal;
-    RunResult result = RunProgram(args, run);
+    RunResult result = RunCli(args, run);
     result.out = result.terminal;
     return result;
 }
@@ -408,7 +398,7 @@ TEST(CliTerminal, ControlCharactersAreEscapedOnATerminalOnly)
     const std::string path = dir.Write("name\nwith\x1B]0;line.mp3", WithTag(Audio(), hostile));
 
     const RunResult terminal = RunOnTerminal({path});
-    const RunResult file = RunProgram({path});
+    const RunResult file = RunCli({path});
 
     const std::string escapedPath = dir.Path() + "/name\\nwith\\x1B]0;line.mp3";
     EXPECT_NE(terminal.out.find("File: " + escapedPath + "\n"), std::string::npos) << terminal.out;
@@ -451,7 +441,7 @@ TEST(CliTerminal, JsonOnATerminalIsTheSameValueWithControlsEscaped)
     const std::string path = dir.Write("\xFF\x1B.mp3", WithTag(Audio(), hostile));
 
     const RunResult terminal = RunOnTerminal({"--json", path});
-    const RunResult file = RunProgram({"--json", path});
+    const RunResult file = RunCli({"--json", path});
 
     EXPECT_EQ(terminal.out.find('\x1B'), std::string::npos);
     EXPECT_EQ(terminal.out.find("\x7F"), std::string::npos);

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CliRun.h"
 #include "Fixtures.h"
 #include "Genres.h"
 #include "InfoReport.h"
@@ -33,25 +34,6 @@ using fixtures::Bytes;
 using fixtures::TagFields;
 
 using RunResult = fixtures::ProgramResult;
-
-std::string WithLf(std::string text)
-{
-    std::string::size_type at = 0;
-    while ((at = text.find("\r\n", at)) != std::string::npos)
-        text.erase(at, 1);
-    return text;
-}
-
-// Runs the built program with `args`, its output caught. The tags' code page follows the
-// locale's language; the tests name a locale whose page is Windows-1252, whoever runs them.
-RunResult RunCli(const std::vector<std::string>& args)
-{
-    fixtures::ProgramRun run;
-    run.environment = {"LC_ALL=C.UTF-8"};
-    run.argv = {QUORVANE_CLI_PATH};
-    run.argv.insert(run.argv.end(), args.begin(), args.end());
-    return fixtures::RunProgram(run);
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {

@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CliRun.h"
 #include "Fixtures.h"
 #include "InfoReport.h"
 #include "MpegAudioFile.h"
@@ -31,25 +32,6 @@ using fixtures::Bytes;
 
 using RunResult = fixtures::ProgramResult;
 using fixtures::Stream;
-
-// Runs the program (the built one, unless `run.argv` names another) with `args`.
-RunResult RunCli(const std::vector<std::string>& args, fixtures::ProgramRun run = {})
-{
-    // The tags' code page follows the locale's language: the tests name theirs.
-    run.environment.push_back("LC_ALL=C.UTF-8");
-    if (run.argv.empty())
-        run.argv = {QUORVANE_CLI_PATH};
-    run.argv.insert(run.argv.end(), args.begin(), args.end());
-    return fixtures::RunProgram(run);
-}
-
-std::string WithLf(std::string text)
-{
-    std::string::size_type at = 0;
-    while ((at = text.find("\r\n", at)) != std::string::npos)
-        text.erase(at, 1);
-    return text;
-}
 
 // What the program shows for a file without a tag.
 std::string ShownUntagged(const std::string& path)
@@ -66,15 +48,6 @@ std::string ShownInTurn(const std::vector<std::string>& paths)
     for (const std::string& path : paths)
         text += (text.empty() ? "" : "\n") + ShownUntagged(path);
     return text;
-}
-
-std::vector<std::string> JsonPaths(const std::string& lines)
-{
-    std::vector<std::string> paths;
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);)
-        paths.push_back(nlohmann::json::parse(line).at("path").get<std::string>());
-    return paths;
 }
 
 Bytes Frames(int count)

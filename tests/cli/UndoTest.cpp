@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "CliRun.h"
 #include "Fixtures.h"
 #include "Processes.h"
 #include "Programs.h"
@@ -27,15 +28,6 @@ namespace {
 using fixtures::Bytes;
 using fixtures::TagFields;
 using RunResult = fixtures::ProgramResult;
-
-RunResult RunCli(const std::vector<std::string>& args)
-{
-    fixtures::ProgramRun run;
-    run.environment = {"LC_ALL=C.UTF-8"};  // the tags' code page follows the locale
-    run.argv = {QUORVANE_CLI_PATH};
-    run.argv.insert(run.argv.end(), args.begin(), args.end());
-    return fixtures::RunProgram(run);
-}
 
 Bytes Audio(int frames = 40)
 {

@@ -36,6 +36,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CliRun.h"
 #include "Fixtures.h"
 #include "Processes.h"
 #include "Programs.h"
@@ -48,17 +49,6 @@ using fixtures::TagFields;
 using fixtures::Version;
 
 using RunResult = fixtures::ProgramResult;
-
-// Runs the program (the built one, unless `run.argv` names another) with `args`.
-RunResult RunCli(const std::vector<std::string>& args, fixtures::ProgramRun run = {})
-{
-    // The tags' code page follows the locale's language: the tests name theirs.
-    run.environment.push_back("LC_ALL=C.UTF-8");
-    if (run.argv.empty())
-        run.argv = {QUORVANE_CLI_PATH};
-    run.argv.insert(run.argv.end(), args.begin(), args.end());
-    return fixtures::RunProgram(run);
-}
 
 std::string Line(const std::string& message)
 {
@@ -77,15 +67,6 @@ const std::string kNoAudio = "skipped: holds no MPEG audio";
 std::string SameFileAs(const std::string& first)
 {
     return "skipped: the same file as '" + first + "'";
-}
-
-std::vector<std::string> JsonPaths(const std::string& lines)
-{
-    std::vector<std::string> paths;
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);)
-        paths.push_back(nlohmann::json::parse(line).at("path").get<std::string>());
-    return paths;
 }
 
 Bytes Frames(int count, const FrameFields& fields = {})
