@@ -60,11 +60,6 @@ std::string Message(const std::string& path, const std::string& what)
     return "quorvane-cli: '" + path + "': " + what + "\n";
 }
 
-bool IsRoot()
-{
-    return ::geteuid() == 0;
-}
-
 // ---- a file-size limit ---------------------------------------------------------------
 
 // The limit leaves 50 bytes beyond the file: an appended tag is cut by it, a tag
@@ -332,14 +327,10 @@ TEST(CliMessages, AFailureNamesItsCause)
     const std::string readOnlyFile = open.Write("song.mp3", bytes);
     ASSERT_EQ(0, ::chmod(readOnlyFile.c_str(), 0444));
     fixtures::ProgramRun unprivileged;
-    if (IsRoot()) {
-        std::string why;
-        const std::string program = fixtures::CopyForNobody(QUORVANE_CLI_PATH, open.Path(), why);
-        if (program.empty())
-            GTEST_SKIP() << "cannot run the program as an unprivileged user: " << why;
-        unprivileged.argv = {program};
-        unprivileged.asNobody = true;
-    }
+    std::string why;
+    RunUnprivileged(open.Path(), unprivileged, why);
+    if (!why.empty())
+        GTEST_SKIP() << "cannot run the program as an unprivileged user: " << why;
     const RunResult denied = RunCli({"--title", "X", readOnlyFile}, unprivileged);
     EXPECT_EQ(denied.err,
               Message(readOnlyFile, "cannot be opened for writing: permission denied")

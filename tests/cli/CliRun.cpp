@@ -5,6 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "Processes.h"
+#endif
+
 fixtures::ProgramResult RunCli(const std::vector<std::string>& args, fixtures::ProgramRun run)
 {
     run.environment.push_back("LC_ALL=C.UTF-8");
@@ -13,6 +19,24 @@ fixtures::ProgramResult RunCli(const std::vector<std::string>& args, fixtures::P
     run.argv.insert(run.argv.end(), args.begin(), args.end());
     return fixtures::RunProgram(run);
 }
+
+#ifndef _WIN32
+bool IsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+void RunUnprivileged(const std::string& folder, fixtures::ProgramRun& run, std::string& why)
+{
+    if (!IsRoot())
+        return;
+    const std::string program = fixtures::CopyForNobody(QUORVANE_CLI_PATH, folder, why);
+    if (program.empty())
+        return;
+    run.argv = {program};
+    run.asNobody = true;
+}
+#endif
 
 std::string WithLf(std::string text)
 {

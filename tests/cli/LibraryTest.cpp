@@ -179,14 +179,10 @@ TEST_F(LibraryTest, AnUnreadableFolderIsReportedAndTheWalkGoesOn)
         ASSERT_EQ(0, ::chmod(file.c_str(), 0666));
 
     fixtures::ProgramRun asUser;
-    if (::geteuid() == 0) {
-        std::string why;
-        asUser.asNobody = true;
-        const std::string program = fixtures::CopyForNobody(QUORVANE_CLI_PATH, m_dir.Path(), why);
-        if (program.empty())
-            GTEST_SKIP() << "cannot run the program as an unprivileged user: " << why;
-        asUser.argv = {program};
-    }
+    std::string why;
+    RunUnprivileged(m_dir.Path(), asUser, why);
+    if (!why.empty())
+        GTEST_SKIP() << "cannot run the program as an unprivileged user: " << why;
     const Bytes beforeBytes = fixtures::ReadFile(before);
     const std::string refused =
         "quorvane-cli: '" + locked + "': cannot be read: Permission denied\n";

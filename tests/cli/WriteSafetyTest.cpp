@@ -244,24 +244,6 @@ void MakeOld(const std::string& path)
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), old, 0)) << path;
 }
 
-bool IsRoot()
-{
-    return ::geteuid() == 0;
-}
-
-// As root the program runs as nobody, from a copy of it in `folder` that nobody may run:
-// root may write any file. "" in `why` when that can be arranged or is not needed.
-void RunUnprivileged(const std::string& folder, fixtures::ProgramRun& run, std::string& why)
-{
-    if (!IsRoot())
-        return;
-    const std::string program = fixtures::CopyForNobody(QUORVANE_CLI_PATH, folder, why);
-    if (program.empty())
-        return;
-    run.argv = {program};
-    run.asNobody = true;
-}
-
 class WriteSafety : public ::testing::Test {
 protected:
     fixtures::TempDir m_dir;
