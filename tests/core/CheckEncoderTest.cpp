@@ -30,15 +30,6 @@ std::string Quoted(const std::string& path)
     return "'" + path + "'";
 }
 
-std::string Problems(const CheckResult& result)
-{
-    std::string all;
-    for (const CheckProblem& p : result.problems)
-        all += std::string(ProblemKindName(p.kind)) + " @" + std::to_string(p.offset) + ": "
-            + p.text + "\n";
-    return all;
-}
-
 struct Frame {
     FileOffset at;
     FileOffset length;
@@ -174,11 +165,11 @@ TEST_F(EncodedChecks, EveryEncodersOutputIsSound)
         const CheckResult result = CheckFile(path);
         ASSERT_TRUE(result.opened);
         if (c.variableWithoutHeader) {
-            EXPECT_EQ(result.verdict, CheckVerdict::Warning) << Problems(result);
-            ASSERT_EQ(result.problems.size(), 1u) << Problems(result);
+            EXPECT_EQ(result.verdict, CheckVerdict::Warning) << ProblemLines(result);
+            ASSERT_EQ(result.problems.size(), 1u) << ProblemLines(result);
             EXPECT_EQ(result.problems[0].kind, ProblemKind::NoVbrHeader);
         } else {
-            EXPECT_EQ(result.verdict, CheckVerdict::Ok) << Problems(result);
+            EXPECT_EQ(result.verdict, CheckVerdict::Ok) << ProblemLines(result);
         }
         EXPECT_GT(result.facts.frames, 20);
         // The report's walk counts the header frame too.
@@ -237,7 +228,7 @@ TEST_F(EncodedChecks, DamagedCopiesShowTheRightKindAtTheRightOffset)
         const std::string original =
             Encode("src-" + std::to_string(index++) + ".mp3", source.command, source.rate);
         const CheckResult sound = CheckFile(original);
-        ASSERT_EQ(sound.verdict, CheckVerdict::Ok) << Problems(sound);
+        ASSERT_EQ(sound.verdict, CheckVerdict::Ok) << ProblemLines(sound);
         const Bytes bytes = ReadFile(original);
         const std::vector<Frame> frames = FramesOf(bytes, sound.facts.audioStart, false, 0);
         ASSERT_GT(frames.size(), 30u);
@@ -259,10 +250,10 @@ TEST_F(EncodedChecks, DamagedCopiesShowTheRightKindAtTheRightOffset)
         const Frame& cutFrame = frames[frames.size() * 3 / 5];
         const Bytes cut(bytes.begin(), bytes.begin() + cutFrame.at + cutFrame.length / 2);
         const CheckResult truncated = check("cut", cut);
-        EXPECT_TRUE(has(truncated, ProblemKind::Truncated, cutFrame.at)) << Problems(truncated);
+        EXPECT_TRUE(has(truncated, ProblemKind::Truncated, cutFrame.at)) << ProblemLines(truncated);
         if (header) {
             EXPECT_TRUE(has(truncated, ProblemKind::StaleVbrHeader, sound.facts.vbrHeaderOffset))
-                << Problems(truncated);
+                << ProblemLines(truncated);
         }
         EXPECT_EQ(truncated.verdict, CheckVerdict::Damaged);
 
@@ -281,10 +272,10 @@ TEST_F(EncodedChecks, DamagedCopiesShowTheRightKindAtTheRightOffset)
                 gapEnd = f.at;
         }
         const CheckResult gap = check("zeroed", zeroed);
-        EXPECT_TRUE(has(gap, ProblemKind::Gap, gapStart)) << Problems(gap);
-        EXPECT_NE(Problems(gap).find("found again at byte " + check_wording::Number(gapEnd)),
+        EXPECT_TRUE(has(gap, ProblemKind::Gap, gapStart)) << ProblemLines(gap);
+        EXPECT_NE(ProblemLines(gap).find("found again at byte " + check_wording::Number(gapEnd)),
                   std::string::npos)
-            << Problems(gap);
+            << ProblemLines(gap);
 
         // A bit the CRC covers, in a frame of a protected file.
         if (sound.facts.crcFramesChecked > 0) {
@@ -300,10 +291,10 @@ TEST_F(EncodedChecks, DamagedCopiesShowTheRightKindAtTheRightOffset)
         const auto size = static_cast<FileOffset>(bytes.size());
         if (header) {
             EXPECT_TRUE(has(twice, ProblemKind::JoinedStream, size + sound.facts.audioStart))
-                << Problems(twice);
+                << ProblemLines(twice);
         }
         if (size > audioEnd || sound.facts.audioStart > 0) {
-            EXPECT_TRUE(has(twice, ProblemKind::Gap, audioEnd)) << Problems(twice);
+            EXPECT_TRUE(has(twice, ProblemKind::Gap, audioEnd)) << ProblemLines(twice);
         }
 
         // Joined to a file of another sample rate: the stream changes where it starts.
@@ -311,7 +302,7 @@ TEST_F(EncodedChecks, DamagedCopiesShowTheRightKindAtTheRightOffset)
             ReadFile(Encode("other.mp3", "lame --quiet -b 32 -m m TONE OUT", 16000));
         const Bytes audioOnly(bytes.begin(), bytes.begin() + audioEnd);
         const CheckResult changed = check("joined to another", Concat({audioOnly, other}));
-        EXPECT_TRUE(has(changed, ProblemKind::StreamChange, audioEnd)) << Problems(changed);
+        EXPECT_TRUE(has(changed, ProblemKind::StreamChange, audioEnd)) << ProblemLines(changed);
 
         // Bytes before the audio (behind the tags) and after it.
         Bytes junk(600);

@@ -16,13 +16,6 @@ using namespace fixtures;
 
 namespace {
 
-CheckResult CheckBytes(const Bytes& bytes)
-{
-    MemoryFileSystem files;
-    files.files["a.mp3"] = bytes;
-    return CheckFile("a.mp3", files);
-}
-
 struct ProtectedCase {
     const char* what;
     Version version;

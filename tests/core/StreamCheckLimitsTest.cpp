@@ -22,13 +22,6 @@ namespace {
 
 constexpr FileOffset kFrame = 417;
 
-CheckResult CheckBytes(const Bytes& bytes)
-{
-    MemoryFileSystem files;
-    files.files["a.mp3"] = bytes;
-    return CheckFile("a.mp3", files);
-}
-
 std::int64_t Kept(const CheckResult& result, ProblemKind kind)
 {
     std::int64_t n = 0;

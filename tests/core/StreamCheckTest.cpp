@@ -20,13 +20,6 @@ namespace {
 
 constexpr FileOffset kFrame = 417;  // FrameFields{}: MPEG 1 Layer III, 128 kbit/s, 44100 Hz
 
-CheckResult CheckBytes(const Bytes& bytes)
-{
-    MemoryFileSystem files;
-    files.files["a.mp3"] = bytes;
-    return CheckFile("a.mp3", files);
-}
-
 using Found = std::vector<std::pair<ProblemKind, FileOffset>>;
 
 Found KindsAndOffsets(const CheckResult& result)
@@ -35,15 +28,6 @@ Found KindsAndOffsets(const CheckResult& result)
     for (const CheckProblem& p : result.problems)
         found.emplace_back(p.kind, p.offset);
     return found;
-}
-
-std::string Texts(const CheckResult& result)
-{
-    std::string all;
-    for (const CheckProblem& p : result.problems)
-        all += std::string(ProblemKindName(p.kind)) + " @" + std::to_string(p.offset) + ": "
-            + p.text + "\n";
-    return all;
 }
 
 Bytes Frames(int count, FrameFields f = {})
@@ -82,8 +66,8 @@ void ExpectCases(const std::vector<KindCase>& cases, CheckVerdict verdict)
         SCOPED_TRACE(c.what);
         const CheckResult result = CheckBytes(c.bytes);
         ASSERT_TRUE(result.opened);
-        EXPECT_EQ(KindsAndOffsets(result), c.expected) << Texts(result);
-        EXPECT_EQ(result.verdict, verdict) << Texts(result);
+        EXPECT_EQ(KindsAndOffsets(result), c.expected) << ProblemLines(result);
+        EXPECT_EQ(result.verdict, verdict) << ProblemLines(result);
     }
 }
 
@@ -130,7 +114,7 @@ TEST(StreamCheck, ASoundStreamHasNoProblemAndItsFacts)
     const CheckResult result = CheckBytes(bytes);
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(result.verdict, CheckVerdict::Ok);
-    EXPECT_TRUE(result.problems.empty()) << Texts(result);
+    EXPECT_TRUE(result.problems.empty()) << ProblemLines(result);
     const StreamFacts& f = result.facts;
     EXPECT_EQ(f.fileSize, static_cast<FileOffset>(bytes.size()));
     EXPECT_EQ(f.audioStart, start);
@@ -280,7 +264,7 @@ TEST(StreamCheck, AGapDoesNotMakeTheHeaderStale)
     Bytes bytes = Concat({MakeInfoFrame({}, info), Frames(100)});
     std::fill(bytes.begin() + 20 * kFrame + 100, bytes.begin() + 30 * kFrame, 0);
     const CheckResult result = CheckBytes(bytes);
-    EXPECT_EQ(KindsAndOffsets(result), (Found{{ProblemKind::Gap, 21 * kFrame}})) << Texts(result);
+    EXPECT_EQ(KindsAndOffsets(result), (Found{{ProblemKind::Gap, 21 * kFrame}})) << ProblemLines(result);
 }
 
 // The frame count decides; bytes alone decide where there is no frame count, or where a
@@ -309,12 +293,12 @@ TEST(StreamCheck, WhichCountOfAHeaderFrameDecides)
         if (c.gap)
             std::fill(bytes.begin() + 10 * kFrame + 50, bytes.begin() + 12 * kFrame, 0);
         const CheckResult result = CheckBytes(bytes);
-        EXPECT_EQ(result.verdict, c.verdict) << Texts(result);
+        EXPECT_EQ(result.verdict, c.verdict) << ProblemLines(result);
         bool stale = false;
         for (const CheckProblem& p : result.problems)
             stale = stale || p.kind == ProblemKind::StaleVbrHeader;
         EXPECT_EQ(stale, c.verdict == CheckVerdict::Damaged && (!c.gap || c.bytes != 41 * kFrame))
-            << Texts(result);
+            << ProblemLines(result);
     }
 }
 
@@ -340,7 +324,7 @@ TEST(StreamCheck, TheAcceptedCountingConventionsOfHeaderFrames)
         info.bytes = c.bytes;
         const CheckResult result =
             CheckBytes(Concat({tag, MakeInfoFrame({}, info), Frames(50), Id3v1()}));
-        EXPECT_EQ(result.verdict, CheckVerdict::Ok) << Texts(result);
+        EXPECT_EQ(result.verdict, CheckVerdict::Ok) << ProblemLines(result);
     }
 }
 
@@ -396,7 +380,7 @@ TEST(StreamCheck, StereoAndJointStereoFrameByFrameIsOneStream)
     InfoFrameFields info;
     info.frames = 60;
     const CheckResult result = CheckBytes(Concat({MakeInfoFrame({}, info), bytes}));
-    EXPECT_EQ(result.verdict, CheckVerdict::Ok) << Texts(result);
+    EXPECT_EQ(result.verdict, CheckVerdict::Ok) << ProblemLines(result);
 }
 
 TEST(StreamCheck, ASecondHeaderFrameStartsAnotherEncoding)
@@ -480,7 +464,7 @@ TEST(StreamCheck, AnId3v2SizeTooSmallIsFoundInEveryVersion)
         Bytes bytes = Concat({MakeId3v2TagOf(major, body), Frames(8)});
         bytes[8] = 0;  // the size loses its second byte: 128 bytes short
         const CheckResult result = CheckBytes(bytes);
-        EXPECT_EQ(KindsAndOffsets(result), (Found{{ProblemKind::Id3v2Size, 0}})) << Texts(result);
+        EXPECT_EQ(KindsAndOffsets(result), (Found{{ProblemKind::Id3v2Size, 0}})) << ProblemLines(result);
         EXPECT_EQ(result.facts.audioStart, static_cast<FileOffset>(10 + body.size()));
     }
 }
@@ -552,7 +536,7 @@ TEST(StreamCheck, AFileWithoutMpegAudioSaysWhatItIs)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const CheckResult result = CheckBytes(c.bytes);
-        ASSERT_EQ(result.problems.size(), 1u) << Texts(result);
+        ASSERT_EQ(result.problems.size(), 1u) << ProblemLines(result);
         EXPECT_EQ(result.problems[0].kind, ProblemKind::NotMpeg);
         EXPECT_EQ(result.problems[0].text, c.text);
         EXPECT_EQ(result.verdict, CheckVerdict::Damaged);
@@ -719,7 +703,7 @@ TEST(StreamCheck, AHeaderFrameIsFoundAtEveryPlaceEncodersPutIt)
         info.bytes = static_cast<std::int64_t>(frames.size() + MakeFrame(f).size());
         info.afterCrc = c.afterCrc;
         const CheckResult result = CheckBytes(Concat({MakeInfoFrame(f, info), frames}));
-        EXPECT_EQ(result.verdict, CheckVerdict::Ok) << Texts(result);
+        EXPECT_EQ(result.verdict, CheckVerdict::Ok) << ProblemLines(result);
         EXPECT_EQ(result.facts.vbrHeader.kind, VbrHeaderKind::Xing);
         EXPECT_EQ(result.facts.vbrHeader.frames, 20);
         EXPECT_EQ(result.facts.frames, 20);

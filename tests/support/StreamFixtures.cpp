@@ -5,6 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "MemoryFileSystem.h"
+
 namespace fixtures {
 namespace {
 
@@ -431,6 +433,22 @@ Bytes MakeLyrics3v2Tag(const std::vector<std::pair<std::string, std::string>>& f
     Bytes tag;
     PutText(tag, text);
     return tag;
+}
+
+CheckResult CheckBytes(const Bytes& bytes)
+{
+    MemoryFileSystem files;
+    files.files["a.mp3"] = bytes;
+    return CheckFile("a.mp3", files);
+}
+
+std::string ProblemLines(const CheckResult& result)
+{
+    std::string all;
+    for (const CheckProblem& p : result.problems)
+        all += std::string(ProblemKindName(p.kind)) + " @" + std::to_string(p.offset) + ": "
+            + p.text + "\n";
+    return all;
 }
 
 }  // namespace fixtures

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "StreamCheck.h"
 
 namespace fixtures {
 
@@ -81,5 +82,11 @@ Bytes MakeLyrics3v1Tag(const std::string& lyrics);
 // "LYRICSBEGIN", fields of three-letter names with five-digit sizes, the six-digit size
 // of all that, "LYRICS200".
 Bytes MakeLyrics3v2Tag(const std::vector<std::pair<std::string, std::string>>& fields);
+
+// The check of a file that holds `bytes`.
+CheckResult CheckBytes(const Bytes& bytes);
+
+// The problems found, a line each: "kind @offset: text", for a failure's message.
+std::string ProblemLines(const CheckResult& result);
 
 }  // namespace fixtures
