@@ -7,9 +7,7 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -31,31 +29,6 @@
 namespace apptest {
 
 namespace {
-
-// Sets or clears the immutable flag of a file (chattr +i, chattr -i); why not when it
-// cannot.
-bool SetImmutable(const std::string& path, bool immutable, std::string& why)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::string("cannot open the file: ") + std::strerror(errno);
-        return false;
-    }
-    int flags = 0;
-    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (set) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (!set)
-        why = errno == EPERM ? "the immutable flag needs root (CAP_LINUX_IMMUTABLE)"
-                             : std::string(
-                                   "the temporary folder's file system has no immutable "
-                                   "flag: ")
-                + std::strerror(errno);
-    ::close(fd);
-    return set;
-}
 
 // Whether the system refuses to open the file for writing, as it must.
 bool RefusesWriting(const std::string& path, std::string& why)
@@ -375,11 +348,11 @@ void UnwritableFile::Make(const fixtures::TempDir& dir, const fixtures::Bytes& b
     switch (how) {
     case Unwritable::Immutable:
         m_path = dir.Write("immutable.mp3", bytes);
-        if (!SetImmutable(m_path, true, m_whyNot))
+        if (!fixtures::SetImmutable(m_path, true, m_whyNot))
             return;
         m_undo = [path = m_path] {
             std::string ignored;
-            SetImmutable(path, false, ignored);
+            fixtures::SetImmutable(path, false, ignored);
         };
         break;
     case Unwritable::ReadOnlyMount: {

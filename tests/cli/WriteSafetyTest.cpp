@@ -10,10 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -593,25 +592,6 @@ constexpr ObstacleCase kObstacles[] = {
     {Obstacle::Immutable, "Immutable", "permission denied"},
 };
 
-// Sets or clears the immutable flag (chattr +i); the errno of the failure, or 0.
-int SetImmutable(const std::string& path, bool on)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int flags = 0;
-    int error = 0;
-    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-        error = errno;
-    } else {
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
-            error = errno;
-    }
-    ::close(fd);
-    return error;
-}
-
 // Several files in a folder, the one that cannot be written sorting last: the check finds
 // it before anything is written, and then no file changes, not even its time.
 class OneFileCannotBeWritten : public ::testing::TestWithParam<ObstacleCase> {
@@ -620,8 +600,9 @@ protected:
     {
         if (m_lock >= 0)
             ::close(m_lock);
+        std::string ignored;
         if (!m_immutable.empty())
-            SetImmutable(m_immutable, false);  // so that it can be removed
+            fixtures::SetImmutable(m_immutable, false, ignored);  // so that it can be removed
     }
 
     // Makes the obstacle; "" or why it cannot be made here.
@@ -645,10 +626,9 @@ protected:
         case Obstacle::Immutable: {
             if (!IsRoot())
                 return "making a file immutable needs root";
-            const int error = SetImmutable(m_bad, true);
-            if (error != 0)
-                return "this file system cannot make a file immutable: "
-                    + std::generic_category().message(error);
+            std::string why;
+            if (!fixtures::SetImmutable(m_bad, true, why))
+                return why;
             m_immutable = m_bad;
             return "";
         }

@@ -8,10 +8,12 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -221,6 +223,29 @@ bool FillUp(const std::string& path)
     }
     std::fclose(out);
     return true;
+}
+
+bool SetImmutable(const std::string& path, bool immutable, std::string& why)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot open the file: ") + std::strerror(errno);
+        return false;
+    }
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (set) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (!set)
+        why = errno == EPERM ? "the immutable flag needs root (CAP_LINUX_IMMUTABLE)"
+                             : std::string(
+                                   "the temporary folder's file system has no immutable "
+                                   "flag: ")
+                + std::strerror(errno);
+    ::close(fd);
+    return set;
 }
 
 }  // namespace fixtures

@@ -88,4 +88,8 @@ private:
 // Writes blocks into `path` until the file system is full; false when it cannot start.
 bool FillUp(const std::string& path);
 
+// Sets or clears the immutable flag of a file (chattr +i, chattr -i); false, with why
+// not in `why`, when it cannot (it needs root, and a file system that has the flag).
+bool SetImmutable(const std::string& path, bool immutable, std::string& why);
+
 }  // namespace fixtures
