@@ -86,11 +86,45 @@ std::unique_ptr<OpenHandle> OpenTarget(const std::string& path, DWORD& error)
     return nullptr;
 }
 
-// What the name leads to: its attributes, size and identity, through links.
+// The path the system gives the file of `handle`, links resolved, without the "\\?\"
+// prefix it comes with; "" where it cannot be had.
+std::wstring FinalPathOf(HANDLE handle)
+{
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+    if (length >= final.size()) {
+        final.assign(length + 1, L'\0');
+        length =
+            ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+    }
+    if (length == 0 || length >= final.size())
+        return std::wstring();
+    final.resize(length);
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return L"\\\\" + final.substr(8);
+    if (final.rfind(L"\\\\?\\", 0) == 0)
+        return final.substr(4);
+    return final;
+}
+
+// Whether the final path `inner` lies in the folder of final path `outer` or below it.
+bool LiesWithin(const std::wstring& inner, std::wstring outer)
+{
+    if (inner.empty() || outer.empty())
+        return false;
+    if (outer.back() != L'\\')
+        outer += L'\\';
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0;
+}
+
+// What the name leads to, through links: its attributes, size, identity and final path,
+// all from one open, so that a link turned meanwhile cannot give them of two files.
 struct Target {
     DWORD attributes = 0;
     std::uint64_t size = 0;
     FileIdentity identity;
+    std::wstring finalPath;
 };
 
 bool TargetOf(const std::string& path, Target& target, DWORD& error)
@@ -107,45 +141,8 @@ bool TargetOf(const std::string& path, Target& target, DWORD& error)
     target.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     target.identity.device = info.dwVolumeSerialNumber;
     target.identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    target.finalPath = FinalPathOf(opened->Get());
     return true;
-}
-
-// The path the system gives the file a name leads to, links resolved, without the
-// "\\?\" prefix it comes with; "" where it cannot be found.
-std::wstring FinalPath(const std::string& path)
-{
-    DWORD error = 0;
-    const std::unique_ptr<OpenHandle> opened = OpenTarget(path, error);
-    if (opened == nullptr)
-        return std::wstring();
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(opened->Get(), final.data(),
-                                               static_cast<DWORD>(final.size()), 0);
-    if (length >= final.size()) {
-        final.assign(length + 1, L'\0');
-        length = ::GetFinalPathNameByHandleW(opened->Get(), final.data(),
-                                             static_cast<DWORD>(final.size()), 0);
-    }
-    if (length == 0 || length >= final.size())
-        return std::wstring();
-    final.resize(length);
-    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        return L"\\\\" + final.substr(8);
-    if (final.rfind(L"\\\\?\\", 0) == 0)
-        return final.substr(4);
-    return final;
-}
-
-// Whether `inner` lies in the folder `outer` or below it, both with links resolved.
-bool LiesWithin(const std::string& inner, const std::string& outer)
-{
-    const std::wstring a = FinalPath(inner);
-    std::wstring b = FinalPath(outer);
-    if (a.empty() || b.empty())
-        return false;
-    if (b.back() != L'\\')
-        b += L'\\';
-    return a.size() > b.size() && a.compare(0, b.size(), b) == 0;
 }
 
 // One entry of a folder, as the listing gives it.
@@ -224,7 +221,7 @@ public:
             Problem(folder, error);
         m_ancestors.push_back(target.identity);
         for (const Listed& entry : entries)
-            Entry(entry, folder);
+            Entry(entry, target.finalPath);
         m_ancestors.pop_back();
     }
 
@@ -234,7 +231,7 @@ private:
         return std::find(m_ancestors.begin(), m_ancestors.end(), folder) != m_ancestors.end();
     }
 
-    void Entry(const Listed& entry, const std::string& folder)
+    void Entry(const Listed& entry, const std::wstring& folderFinalPath)
     {
         const bool directory = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (!entry.link && directory) {
@@ -263,14 +260,18 @@ private:
         }
         if ((target.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
             return;
-        if (entry.link && m_options.forWriting && !LiesWithin(entry.path, folder)) {
+        if (entry.link && m_options.forWriting && !LiesWithin(target.finalPath, folderFinalPath)) {
             if (m_listener.skipped)
                 m_listener.skipped(entry.path, "a link to a file outside the folder it is in");
             return;
         }
         FoundFile file{entry.path, m_options.sizes ? target.size : 0, false};
-        if (m_options.forWriting)
+        if (m_options.forWriting && entry.link) {
+            file.identity = target.identity;  // of the file whose place was checked
+            file.identified = true;
+        } else if (m_options.forWriting) {
             file.identified = IdentityOf(file.path, file.identity);
+        }
         m_found.push_back(file);
     }
 
