@@ -147,9 +147,8 @@ FileCheck CheckFile(const FoundFile& found, const TagEdit& edit, const Options& 
         check.message = RefusalOf(found.path, FileError::Changed, "cannot be opened for writing");
         return check;
     }
-    const ProbeResult probe = ProbeForMpegAudio(*file);
-    const EndTag end =
-        probe == ProbeResult::Unreadable ? EndTag::Unreadable : ReadEndTag(*file, check.before);
+    EndTag end = EndTag::Unreadable;
+    const ProbeResult probe = ProbeForMpegAudio(*file, end, check.before);
     // Nothing was written through it: closing changes nothing that was read.
     static_cast<void>(file->Close());
     if (end == EndTag::Unreadable) {

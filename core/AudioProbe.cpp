@@ -91,15 +91,14 @@ bool ConfirmedAt(const Piece& piece, FileOffset at, FileOffset fileSize, FileOff
     return piece.Holds(next, kHeaderSize) && SameStream(word, BigEndian32(piece.At(next)));
 }
 
-}  // namespace
-
-ProbeResult ProbeForMpegAudio(AudioFileHandle& file)
+// The probe, which reads the tag at the end first.
+ProbeResult ProbeFrom(AudioFileHandle& file, EndTag& end, TagBytes& tag)
 {
+    end = EndTag::Unreadable;
     if (!file.SeekFromEnd(0))
         return ProbeResult::Unreadable;
     const FileOffset fileSize = file.Position();
-    TagBytes tag{};
-    const EndTag end = ReadEndTag(file, tag);
+    end = ReadEndTag(file, tag);
     if (end == EndTag::Unreadable)
         return ProbeResult::Unreadable;
     const FileOffset tagStart =
@@ -137,4 +136,21 @@ ProbeResult ProbeForMpegAudio(AudioFileHandle& file)
             return ProbeResult::Audio;
     }
     return ProbeResult::NoAudio;
+}
+
+}  // namespace
+
+ProbeResult ProbeForMpegAudio(AudioFileHandle& file)
+{
+    EndTag end = EndTag::Unreadable;
+    TagBytes tag{};
+    return ProbeForMpegAudio(file, end, tag);
+}
+
+ProbeResult ProbeForMpegAudio(AudioFileHandle& file, EndTag& end, TagBytes& tag)
+{
+    const ProbeResult result = ProbeFrom(file, end, tag);
+    if (result == ProbeResult::Unreadable)
+        end = EndTag::Unreadable;
+    return result;
 }

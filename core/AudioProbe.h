@@ -14,6 +14,7 @@
 // kind within the bytes read.
 
 #include "FileAccess.h"
+#include "Id3v1Tag.h"
 
 enum class ProbeResult {
     Audio,
@@ -25,3 +26,7 @@ enum class ProbeResult {
 // are longer. The position is left anywhere.
 constexpr std::size_t kProbeSize = 64 * 1024;
 ProbeResult ProbeForMpegAudio(AudioFileHandle& file);
+
+// The same, giving too what the probe reads first, the tag at the end (ReadEndTag): its
+// bytes in `tag` where `end` says it was found. `end` is Unreadable where the probe is.
+ProbeResult ProbeForMpegAudio(AudioFileHandle& file, EndTag& end, TagBytes& tag);
