@@ -6,12 +6,13 @@
 
 #include "ByteOrder.h"
 #include "Id3v2Header.h"
+#include "TagFields.h"
 
 namespace {
 
-constexpr FileOffset kId3v1Size = 128;
+constexpr auto kId3v1Size = static_cast<FileOffset>(kTagSize);
 constexpr FileOffset kId3v1ExtendedSize = 227;
-constexpr FileOffset kApeFooterSize = 32;
+constexpr FileOffset kApeFooterSize = kApeHeaderSize;
 constexpr std::uint32_t kApeHasHeader = 0x80000000u;
 constexpr FileOffset kLyricsBeginSize = 11;  // "LYRICSBEGIN"
 constexpr FileOffset kLyricsEndSize = 9;     // "LYRICSEND", "LYRICS200"
@@ -86,7 +87,7 @@ private:
         const unsigned char* footer = Bytes(end - kApeFooterSize, kApeFooterSize, ok);
         if (footer == nullptr || !Is(footer, "APETAGEX"))
             return false;
-        const FileOffset size = LittleEndian32(footer + 12);
+        const FileOffset size = ApeSizeIn(footer);
         const bool header = (LittleEndian32(footer + 20) & kApeHasHeader) != 0;
         const FileOffset start = end - size - (header ? kApeFooterSize : 0);
         if (size < kApeFooterSize)

@@ -16,8 +16,17 @@
 
 #include <cstdint>
 
+#include "ByteOrder.h"
 #include "FileAccess.h"
 #include "StreamWindow.h"
+
+// An APE tag's header and footer, alike but for a flag, and the size either gives: of
+// the items and the footer.
+constexpr FileOffset kApeHeaderSize = 32;
+inline FileOffset ApeSizeIn(const unsigned char* headerOrFooter)
+{
+    return LittleEndian32(headerOrFooter + 12);
+}
 
 enum class EndTagKind { Id3v1, Id3v1Extended, Ape, Lyrics3v1, Lyrics3v2, Id3v2 };
 constexpr int kEndTagKinds = 6;

@@ -33,6 +33,7 @@
 #include "NativeFileSystem.h"
 #include "StreamSearch.h"
 #include "StreamWindow.h"
+#include "TagFields.h"
 
 namespace wording = check_wording;
 using namespace frame_header;
@@ -281,11 +282,10 @@ private:
         };
         if (shown >= id3v2::kHeaderSize && id3v2::IsHeader(b) && size(id3v2::TotalSize(b)))
             return EndTagName(EndTagKind::Id3v2);
-        if (shown >= 3 && std::memcmp(b, "TAG", 3) == 0 && size(128))
+        if (shown >= 3 && std::memcmp(b, "TAG", 3) == 0 && size(static_cast<FileOffset>(kTagSize)))
             return EndTagName(EndTagKind::Id3v1);
         if (shown >= 16 && std::memcmp(b, "APETAGEX", 8) == 0) {
-            const FileOffset body = LittleEndian32(b + 12);
-            if (size(body + 32))  // the header, then items and footer
+            if (size(ApeSizeIn(b) + kApeHeaderSize))  // the header, then items and footer
                 return EndTagName(EndTagKind::Ape);
         }
         return nullptr;
@@ -405,9 +405,10 @@ private:
             });
             if (!named)
                 break;
-            const FileOffset size = major == 2 ? static_cast<FileOffset>(BigEndian32(b + 2) & 0xFFFFFFu)
-                : major == 3                   ? static_cast<FileOffset>(BigEndian32(b + 4))
-                                               : SyncsafeOrPlain(b + 4);
+            const FileOffset size = major == 2
+                ? static_cast<FileOffset>(BigEndian32(b + 2) & 0xFFFFFFu)
+                : major == 3 ? static_cast<FileOffset>(BigEndian32(b + 4))
+                             : SyncsafeOrPlain(b + 4);
             at += static_cast<FileOffset>(headerBytes) + size;
         }
         return at <= audio ? at : -1;
