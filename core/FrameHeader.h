@@ -166,11 +166,28 @@ constexpr std::int32_t LookUpSampleRate(MpegVersion version, int index)
     return 0;
 }
 
-// Bytes from the start of this header to the start of the next. `sampleRate` is never
-// 0 here: the scan stops before it would divide by a missing rate.
-//   Layer I: 384 samples in 4-byte slots.
-//   Layer II, MPEG 1 Layer III and the reserved layer 0: 1152 samples.
-//   Layer III of MPEG 2 and 2.5: 576 samples, so half the MPEG 1 figure.
+// The samples of one frame:
+//   Layer I: 384.
+//   Layer II, MPEG 1 Layer III and the reserved layer 0: 1152.
+//   Layer III of MPEG 2 and 2.5: 576, half the MPEG 1 figure.
+constexpr std::int32_t SamplesPerFrame(MpegVersion version, std::int32_t layer)
+{
+    if (layer == 1)
+        return 384;
+    if (layer == 3 && (version == MPEG_2 || version == MPEG_25))
+        return 576;
+    return 1152;
+}
+
+// The bytes a frame is counted in, and so of its padding: 4-byte slots in Layer I.
+constexpr std::int32_t SlotBytes(std::int32_t layer)
+{
+    return layer == 1 ? 4 : 1;
+}
+
+// Bytes from the start of this header to the start of the next: SamplesPerFrame / 8
+// bytes for each kbit/s over the sample rate, in whole slots, then the padding slot.
+// `sampleRate` is never 0 here: the scan stops before it would divide by a missing rate.
 constexpr std::int32_t FrameLength(MpegVersion version, std::int32_t layer, std::int32_t bitrate,
                                    std::int32_t sampleRate, std::int32_t padding)
 {

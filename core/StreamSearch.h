@@ -52,17 +52,13 @@ inline bool IsPlausible(std::uint32_t header)
 
 inline std::int32_t SlotBytes(std::uint32_t header)
 {
-    return frame_header::DecodeLayer(header) == 1 ? 4 : 1;
+    return frame_header::SlotBytes(frame_header::DecodeLayer(header));
 }
 
 inline std::int32_t SamplesPerFrame(std::uint32_t header)
 {
-    const std::int32_t layer = frame_header::DecodeLayer(header);
-    if (layer == 1)
-        return 384;
-    if (layer == 3 && frame_header::DecodeVersion(header) != MPEG_1)
-        return 576;
-    return 1152;
+    return frame_header::SamplesPerFrame(frame_header::DecodeVersion(header),
+                                         frame_header::DecodeLayer(header));
 }
 
 // What stays the same along one stream: the version, layer and sample rate of its first
