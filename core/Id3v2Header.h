@@ -42,11 +42,17 @@ constexpr bool IsFooter(const unsigned char* h)
     return h[0] == '3' && h[1] == 'D' && h[2] == 'I' && HasValidFields(h);
 }
 
+// A syncsafe number: four bytes of seven bits each, the first most significant.
+constexpr FileOffset Syncsafe(const unsigned char* b)
+{
+    return (FileOffset{b[0]} << 21) | (FileOffset{b[1]} << 14) | (FileOffset{b[2]} << 7)
+        | FileOffset{b[3]};
+}
+
 // The size field: the bytes between the header and the footer (or the tag's end).
 constexpr FileOffset BodySize(const unsigned char* h)
 {
-    return (FileOffset{h[6]} << 21) | (FileOffset{h[7]} << 14) | (FileOffset{h[8]} << 7)
-        | FileOffset{h[9]};
+    return Syncsafe(h + 6);
 }
 
 // The whole tag as its header describes it: header, body and the footer flag 0x10 announces.

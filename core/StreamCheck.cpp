@@ -419,7 +419,7 @@ private:
     static FileOffset SyncsafeOrPlain(const unsigned char* b)
     {
         if ((b[0] | b[1] | b[2] | b[3]) < 0x80)
-            return FileOffset{b[0]} << 21 | FileOffset{b[1]} << 14 | FileOffset{b[2]} << 7 | b[3];
+            return id3v2::Syncsafe(b);
         return static_cast<FileOffset>(BigEndian32(b));
     }
 
