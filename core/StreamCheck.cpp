@@ -651,7 +651,7 @@ private:
         m_lastFrameEnd = m_pos;
         m_facts.frames += frames;
         m_segmentFrames += frames;
-        if (m_inFirstSegment)
+        if (InFirstSegment())
             m_firstBitrates |= bitrates;
     }
 
@@ -693,7 +693,7 @@ private:
         if (!headerFrame) {
             ++m_facts.frames;
             ++m_segmentFrames;
-            if (m_inFirstSegment)
+            if (InFirstSegment())
                 m_firstBitrates |= 1u << BitrateIndex(header);
         }
         m_last = {m_pos, length, !headerFrame};
@@ -841,11 +841,13 @@ private:
         Report(ProblemKind::StreamChange, at,
                [&] { return wording::StreamChange(at, m_stream.Name(), next.Name()); });
         EndSegment();
-        m_inFirstSegment = false;
         m_stream = next;
         m_lengths.Build(m_stream);
         m_changedAt = at;
     }
+
+    // Before any change of stream.
+    bool InFirstSegment() const { return m_changedAt < 0; }
 
     void EndSegment()
     {
@@ -953,13 +955,12 @@ private:
     LastFrame m_last;
     FileOffset m_lastFrameEnd = 0;
     FileOffset m_trailingStart = -1;
-    FileOffset m_changedAt = -1;
+    FileOffset m_changedAt = -1;  // where the stream last changed
     bool m_walked = false;  // audio was found and walked
     bool m_firstFrame = true;
     std::int32_t m_headerFrameLength = 0;
     std::int64_t m_gaps = 0;
     std::int64_t m_segmentFrames = 0;
-    bool m_inFirstSegment = true;
     std::uint32_t m_firstBitrates = 0;  // the bitrate indexes seen, one bit each
 };
 
