@@ -70,6 +70,14 @@ int VerdictNumber(CheckVerdict verdict)
     return verdict == CheckVerdict::Ok ? 0 : verdict == CheckVerdict::Warning ? 1 : 2;
 }
 
+// The file's JSON line, as the output takes it.
+std::string JsonOutput(const std::string& path, const CheckResult& result, bool outTerminal)
+{
+    const std::string text =
+        CheckJson(path, result).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return (outTerminal ? EscapeJsonForTerminal(text) : text) + "\n";
+}
+
 // What one file shows. Runs on a worker thread, with the worker's file system.
 FileShown CheckOne(const std::string& path, const Options& options, bool outTerminal,
                    NativeFileSystem& files)
@@ -80,11 +88,8 @@ FileShown CheckOne(const std::string& path, const Options& options, bool outTerm
         shown.failed = true;
         shown.error =
             RefusalLine(RefusalOf(path, result.openError, "cannot be opened for reading"));
-        if (options.json) {
-            const std::string text =
-                CheckJson(path, result).dump(-1, ' ', false, Json::error_handler_t::replace);
-            shown.out = (outTerminal ? EscapeJsonForTerminal(text) : text) + "\n";
-        }
+        if (options.json)
+            shown.out = JsonOutput(path, result, outTerminal);
         return shown;
     }
     shown.verdict = VerdictNumber(result.verdict);
@@ -93,9 +98,7 @@ FileShown CheckOne(const std::string& path, const Options& options, bool outTerm
     if (options.badOnly && result.verdict == CheckVerdict::Ok)
         return shown;
     if (options.json) {
-        const std::string text =
-            CheckJson(path, result).dump(-1, ' ', false, Json::error_handler_t::replace);
-        shown.out = (outTerminal ? EscapeJsonForTerminal(text) : text) + "\n";
+        shown.out = JsonOutput(path, result, outTerminal);
     } else {
         const std::string line = CheckLine(path, result);
         shown.out = (outTerminal ? EscapeForTerminal(line) : line) + "\n";

@@ -201,10 +201,6 @@ bool SameCuts(const std::vector<FieldCut>& a, const std::vector<FieldCut>& b)
     return true;
 }
 
-// Writes the given fields, or removes the tag. The file must exist at this moment (a
-// name removed since the check is not made again) and be the file checked, and the
-// fields not given keep the bytes the file holds now, read under the write's exclusive
-// lock: an edit made by another command meanwhile stays. Runs on a worker.
 // How the write phase writes: the undo log to record each write in (or none), and
 // whether the files keep their modification times.
 struct WriteSetup {
@@ -215,6 +211,10 @@ struct WriteSetup {
     codepage::Page page;           // of the tags' text, for the warnings
 };
 
+// Writes the given fields, or removes the tag. The file must exist at this moment (a
+// name removed since the check is not made again) and be the file checked, and the
+// fields not given keep the bytes the file holds now, read under the write's exclusive
+// lock: an edit made by another command meanwhile stays. Runs on a worker.
 WriteResult WriteFile(const std::string& path, const PlannedWrite& plan, const WriteSetup& setup,
                       NativeFileSystem& files)
 {
