@@ -8,14 +8,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CliRun.h"
@@ -70,18 +68,22 @@ protected:
     fixtures::TempDir m_dir;
 };
 
-// Killed at many moments, from before its first write to after its last: whatever the
-// batch got to, the undo gives every file back its bytes, and a record cut short by the
-// kill is named and skipped, never half applied.
+// Killed at many moments, from its start to after its last write:
+// whatever the batch got to, the undo gives every file back its bytes, and a record cut
+// short by the kill is named and skipped, never half applied. The moments are the
+// batch's own writes to the files of one subfolder, seen through inotify, so that the
+// kills meet the batch in the middle on a fast machine as on a slow one.
 TEST_F(UndoTest, ABatchKilledAtAnyMomentIsUndoneWhole)
 {
     const std::vector<std::string> paths = MakeLibrary(120);
     const std::vector<Bytes> original = Contents(paths);
-    std::mt19937 random(20261225);  // the same moments in every run of the test
-    std::uniform_int_distribution<int> microseconds(0, 60000);
+    fixtures::PathWatch fileWrites(m_dir.File("lib/0"), IN_MODIFY);  // 30 of the files
+    ASSERT_TRUE(fileWrites.IsWatching());
     int killedPartWay = 0;
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
+        while (fileWrites.HasEvent()) {  // the last round's undo
+        }
         const std::string log = m_dir.File("undo-" + std::to_string(round) + ".log");
         fixtures::ChildSetup setup;
         setup.argv = {QUORVANE_CLI_PATH, "--undo-log", log, "--title",
@@ -91,7 +93,11 @@ TEST_F(UndoTest, ABatchKilledAtAnyMomentIsUndoneWhole)
         const pid_t pid = fixtures::StartChild(setup);
         ::close(devNull);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+        // At once, then after the first, second, ... write there, and last after them all;
+        // a batch done by then is killed after its end.
+        const int writes = round == 11 ? 1000 : round;
+        for (int seen = 0; seen < writes && fileWrites.WaitForEvent(2); ++seen) {
+        }
         ::kill(pid, SIGKILL);
         const int status = fixtures::WaitForChild(pid);
         if (status == 128 + SIGKILL && Contents(paths) != original)
@@ -106,9 +112,8 @@ TEST_F(UndoTest, ABatchKilledAtAnyMomentIsUndoneWhole)
                 << undone.err;
         }
     }
-    // Not asserted (it depends on the machine's speed), only shown: how many rounds met
-    // the batch in the middle.
-    RecordProperty("killedPartWay", killedPartWay);
+    // Kills in the middle of a batch are what the test is for.
+    EXPECT_GT(killedPartWay, 0);
 }
 
 TEST_F(UndoTest, AFileChangedSinceIsLeftAloneAndNamed)
