@@ -2,14 +2,15 @@
 #include "Processes.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/inotify.h>
@@ -179,14 +180,25 @@ unsigned PathWatch::NextEvent(int seconds)
 {
     if (m_watch < 0)
         return 0;
-    pollfd ready{m_fd, POLLIN, 0};
-    if (::poll(&ready, 1, seconds * 1000) != 1)
-        return 0;
-    // One event at a time: each holds no name, since the watch is on the file itself.
-    inotify_event event{};
-    if (::read(m_fd, &event, sizeof event) != static_cast<ssize_t>(sizeof event))
-        return 0;
-    return event.mask;
+    if (m_pending.empty()) {
+        pollfd ready{m_fd, POLLIN, 0};
+        if (::poll(&ready, 1, seconds * 1000) != 1)
+            return 0;
+        // As many events as are there; on a folder each holds the name of its file.
+        alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
+        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+        for (ssize_t at = 0; got > 0 && at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+            inotify_event event{};
+            std::memcpy(&event, buffer + at, sizeof event);
+            m_pending.push_back(event.mask);
+            at += static_cast<ssize_t>(sizeof event + event.len);
+        }
+        if (m_pending.empty())
+            return 0;
+    }
+    const unsigned mask = m_pending.front();
+    m_pending.pop_front();
+    return mask;
 }
 
 SmallFileSystem::SmallFileSystem(const std::string& where, int kib)

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ std::string CopyForNobody(const std::string& program, const std::string& folder,
 // Everything that can be read from `fd` until its end, then closes it.
 std::string ReadToEnd(int fd);
 
-// An inotify watch for `events` (IN_OPEN, IN_CLOSE_NOWRITE, ...) on one path.
+// An inotify watch for `events` (IN_OPEN, IN_CLOSE_NOWRITE, ...) on one path: a file, or
+// a folder, whose files' events it then gives, one by one.
 class PathWatch {
 public:
     PathWatch(const std::string& path, unsigned events);
@@ -66,6 +68,7 @@ public:
 private:
     int m_fd;
     int m_watch = -1;
+    std::deque<unsigned> m_pending;  // events read and not yet given
 };
 
 // A tmpfs of `kib` KiB mounted at `where` while this lives (root only).
