@@ -33,6 +33,7 @@
 #include "RecordingFileSystem.h"
 #include "ReferenceWalk.h"
 #include "StreamCheck.h"
+#include "StreamFixtures.h"
 
 namespace {
 
@@ -146,25 +147,6 @@ void CheckSaveAndRemove(const CMpegAudioFile& analysed, const std::string& path,
     Check(fixtures::ReadFile(path) == audio, "the removal gives back the file without its tag");
 }
 
-bool SameCheck(const CheckResult& a, const CheckResult& b)
-{
-    if (a.opened != b.opened || a.verdict != b.verdict || a.dropped != b.dropped
-        || a.problems.size() != b.problems.size())
-        return false;
-    for (std::size_t i = 0; i < a.problems.size(); ++i) {
-        if (a.problems[i].kind != b.problems[i].kind || a.problems[i].offset != b.problems[i].offset
-            || a.problems[i].text != b.problems[i].text)
-            return false;
-    }
-    const StreamFacts& f = a.facts;
-    const StreamFacts& g = b.facts;
-    return f.fileSize == g.fileSize && f.audioStart == g.audioStart && f.audioEnd == g.audioEnd
-        && f.frames == g.frames && f.seconds == g.seconds
-        && f.crcFramesChecked == g.crcFramesChecked && f.vbrHeader.kind == g.vbrHeader.kind
-        && f.vbrHeader.frames == g.vbrHeader.frames && f.id3v2Tags == g.id3v2Tags
-        && f.id3v1Tags == g.id3v1Tags && f.apeTags == g.apeTags && f.lyrics3Tags == g.lyrics3Tags;
-}
-
 bool Recurs(ProblemKind kind)
 {
     return kind == ProblemKind::Gap || kind == ProblemKind::CrcMismatch
@@ -227,9 +209,9 @@ void CheckStreamCheck(const std::string& path, const Bytes& input)
 
     fixtures::MemoryFileSystem memory;
     memory.files[path] = input;
-    Check(SameCheck(onDisk, CheckFile(path, memory)), "the check on disk and in memory agree");
+    Check(fixtures::SameCheck(onDisk, CheckFile(path, memory)), "the check on disk and in memory agree");
     fixtures::RecordingFileSystem readByRead(memory);
-    Check(SameCheck(onDisk, CheckFile(path, readByRead)), "the check read by read agrees");
+    Check(fixtures::SameCheck(onDisk, CheckFile(path, readByRead)), "the check read by read agrees");
 }
 
 }  // namespace

@@ -30,25 +30,6 @@ std::int64_t Kept(const CheckResult& result, ProblemKind kind)
     return n;
 }
 
-bool SameResult(const CheckResult& a, const CheckResult& b)
-{
-    if (a.opened != b.opened || a.verdict != b.verdict || a.dropped != b.dropped
-        || a.problems.size() != b.problems.size())
-        return false;
-    for (std::size_t i = 0; i < a.problems.size(); ++i) {
-        const CheckProblem& p = a.problems[i];
-        const CheckProblem& q = b.problems[i];
-        if (p.kind != q.kind || p.offset != q.offset || p.text != q.text)
-            return false;
-    }
-    const StreamFacts& f = a.facts;
-    const StreamFacts& g = b.facts;
-    return f.fileSize == g.fileSize && f.audioStart == g.audioStart && f.audioEnd == g.audioEnd
-        && f.frames == g.frames && f.seconds == g.seconds
-        && f.crcFramesChecked == g.crcFramesChecked && f.vbrHeader.kind == g.vbrHeader.kind
-        && f.id3v1Tags == g.id3v1Tags && f.apeTags == g.apeTags;
-}
-
 // Files with something of everything: tags, header frames, gaps, CRCs, a cut end.
 std::vector<Bytes> MixedFiles()
 {
@@ -159,8 +140,8 @@ TEST(StreamCheckLimits, EveryFileSystemGivesTheSameResult)
         const CheckResult inMemory = CheckFile(path, memory);
         RecordingFileSystem readByRead(memory);  // every look a read and a seek back
         const CheckResult recorded = CheckFile(path, readByRead);
-        EXPECT_TRUE(SameResult(onDisk, inMemory));
-        EXPECT_TRUE(SameResult(onDisk, recorded));
+        EXPECT_TRUE(SameCheck(onDisk, inMemory));
+        EXPECT_TRUE(SameCheck(onDisk, recorded));
         EXPECT_GT(readByRead.calls.reads, 0);
         EXPECT_EQ(readByRead.calls.closes, 1);
     }

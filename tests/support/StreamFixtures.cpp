@@ -451,4 +451,23 @@ std::string ProblemLines(const CheckResult& result)
     return all;
 }
 
+bool SameCheck(const CheckResult& a, const CheckResult& b)
+{
+    if (a.opened != b.opened || a.verdict != b.verdict || a.dropped != b.dropped
+        || a.problems.size() != b.problems.size())
+        return false;
+    for (std::size_t i = 0; i < a.problems.size(); ++i) {
+        if (a.problems[i].kind != b.problems[i].kind || a.problems[i].offset != b.problems[i].offset
+            || a.problems[i].text != b.problems[i].text)
+            return false;
+    }
+    const StreamFacts& f = a.facts;
+    const StreamFacts& g = b.facts;
+    return f.fileSize == g.fileSize && f.audioStart == g.audioStart && f.audioEnd == g.audioEnd
+        && f.frames == g.frames && f.seconds == g.seconds
+        && f.crcFramesChecked == g.crcFramesChecked && f.vbrHeader.kind == g.vbrHeader.kind
+        && f.vbrHeader.frames == g.vbrHeader.frames && f.id3v2Tags == g.id3v2Tags
+        && f.id3v1Tags == g.id3v1Tags && f.apeTags == g.apeTags && f.lyrics3Tags == g.lyrics3Tags;
+}
+
 }  // namespace fixtures

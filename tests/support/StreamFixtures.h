@@ -86,6 +86,9 @@ Bytes MakeLyrics3v2Tag(const std::vector<std::pair<std::string, std::string>>& f
 // The check of a file that holds `bytes`.
 CheckResult CheckBytes(const Bytes& bytes);
 
+// Whether two checks found the same: verdict, problems and the stream's facts.
+bool SameCheck(const CheckResult& a, const CheckResult& b);
+
 // The problems found, a line each: "kind @offset: text", for a failure's message.
 std::string ProblemLines(const CheckResult& result);
 
